@@ -1,0 +1,41 @@
+# Front door: every command installs what is missing, configures with the CMake
+# presets and builds with Ninja.
+.PHONY: all deps build build-asan demo test test-default test-asan bench fuzz format clean
+
+all: build
+
+deps:
+	@scripts/install-deps.sh
+
+build: deps
+	cmake --preset default
+	cmake --build --preset default
+
+build-asan: deps
+	cmake --preset asan
+	cmake --build --preset asan
+
+# Opens the installer front end in a scratch copy of the sample kit, so what the
+# kit's script records never lands in the source tree.
+demo: build
+	@scripts/run-demo.sh build/default/installer/orim_ui
+
+test: test-default test-asan
+
+test-default: build
+	ctest --preset default
+
+test-asan: build-asan
+	ctest --preset asan
+
+bench: build
+	@scripts/run-benchmarks.sh build/default
+
+fuzz: build-asan
+	ctest --preset asan -L fuzz
+
+format:
+	git ls-files '*.cpp' '*.h' | xargs clang-format -i
+
+clean:
+	rm -rf build
