@@ -1,0 +1,127 @@
+// Runs a program in a pseudo-terminal read by a real terminal emulator, so tests
+// see the screen as a user would: characters, colours and attributes per cell.
+#ifndef ORIM_TESTS_PTY_TERMINAL_H
+#define ORIM_TESTS_PTY_TERMINAL_H
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+struct VTerm;
+struct VTermScreen;
+
+namespace tui
+{
+
+struct LaunchOptions {
+    std::string program;           // absolute path of the program to start
+    std::vector<std::string> args; // arguments after argv[0]
+    int rows = 40;
+    int cols = 100;
+    // Extra environment on top of a clean one (PATH, HOME=<temp>, TERM=xterm-256color,
+    // LANG=C.UTF-8, ESCDELAY=25, TERMINFO unset). A pair with an empty value unsets it.
+    std::vector<std::pair<std::string, std::string>> env;
+    // Working directory of the program. Empty: a fresh temporary copy of the sample kit
+    // (removed by the destructor).
+    std::string workdir;
+    // Standard input from /dev/null instead of the terminal.
+    bool stdinNotTerminal = false;
+};
+
+enum class Key { Up, Down, Left, Right, Enter, Space, F1, Backspace, CtrlD, Delete, Tab, Escape };
+
+struct Cell {
+    std::string text; // UTF-8 of the cell, " " for an empty cell
+    int fg = -1;      // palette index 0-255, -1 for the terminal's default
+    int bg = -1;
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+    bool reverse = false;
+};
+
+// Path of the sample kit in the source tree and of built programs.
+std::string kit_source_dir();
+std::string build_dir();
+
+class Terminal
+{
+public:
+    explicit Terminal(const LaunchOptions &options);
+    ~Terminal(); // kills the program if it still runs, removes the temporary kit
+    Terminal(const Terminal &) = delete;
+    Terminal &operator=(const Terminal &) = delete;
+
+    void send(std::string_view bytes);
+    void key(Key key);
+    void type(std::string_view text) { send(text); }
+
+    // Reads the program's output until the condition holds or the timeout passes.
+    // On timeout the screen is printed to standard error and false returned.
+    bool wait_for_text(std::string_view text, int timeout_ms = 5000);
+    bool wait_for_text_gone(std::string_view text, int timeout_ms = 5000);
+    bool wait_until(const std::function<bool()> &condition, int timeout_ms = 5000,
+                    const char *what = "condition");
+    // Reads output for a while (for checks that something does NOT appear).
+    void settle(int ms = 300);
+
+    std::string row_text(int row) const; // trailing blanks removed
+    std::string screen_text() const;     // all rows, joined with '\n'
+    bool screen_contains(std::string_view text) const;
+    // Position of the first occurrence of text on the screen, {-1, -1} when absent.
+    std::pair<int, int> find_text(std::string_view text) const;
+    Cell cell(int row, int col) const;
+
+    void resize(int rows, int cols); // TIOCSWINSZ on the pty, which raises SIGWINCH
+    int rows() const { return rows_; }
+    int cols() const { return cols_; }
+
+    // Waits for the program to end. Exit status, 128 + signal when killed, -1 on timeout.
+    int wait_exit(int timeout_ms = 5000);
+    bool exited() const { return exited_; }
+    // Every byte the program wrote to the terminal, and the part written after its
+    // last exit from curses (the alternate screen), so what it printed on the plain terminal.
+    const std::string &raw_output() const { return raw_; }
+    std::string output_after_curses() const;
+
+    const std::string &workdir() const { return workdir_; }
+    void dump_screen(const char *why) const;
+
+private:
+    bool pump(int timeout_ms); // reads what is available; false when the pty closed
+    void reap(bool block);
+
+    VTerm *vterm_ = nullptr;
+    VTermScreen *screen_ = nullptr;
+    int master_ = -1;
+    int pid_ = -1;
+    int rows_ = 0;
+    int cols_ = 0;
+    bool exited_ = false;
+    int status_ = -1;
+    std::string raw_;
+    std::string workdir_;
+    bool own_workdir_ = false;
+};
+
+// A scratch folder removed when it goes out of scope.
+class TempDir
+{
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir &) = delete;
+    TempDir &operator=(const TempDir &) = delete;
+    const std::string &path() const { return path_; }
+    std::string write_file(const std::string &name, const std::string &content,
+                           bool executable = false) const;
+
+private:
+    std::string path_;
+};
+
+} // namespace tui
+
+#endif
