@@ -17,7 +17,8 @@ void *__libc_calloc(size_t count, size_t size);
 void *__libc_realloc(void *pointer, size_t size);
 }
 
-namespace {
+namespace
+{
 // The benchmark loop runs on one thread; a plain counter keeps the hook cheap.
 uint64_t allocation_count = 0;
 } // namespace
@@ -42,7 +43,8 @@ void *realloc(void *pointer, size_t size)
 }
 }
 
-namespace {
+namespace
+{
 
 // A memory-controller record (uncorrected ECC, known bank and instance) and a
 // compute-die record that goes through the per-die table; unused positions

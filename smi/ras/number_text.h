@@ -11,7 +11,8 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace ravik::detail {
+namespace ravik::detail
+{
 
 // Writes `prefix`, an optional minus sign and the digits of `magnitude` in `base` (10 or 16).
 inline bool write_number(char *destination, size_t size, const char *prefix, bool negative,
@@ -47,7 +48,8 @@ inline bool write_number(char *destination, size_t size, const char *prefix, boo
 
 template <size_t N> inline bool decimal_text(char (&destination)[N], int64_t value)
 {
-    uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+    uint64_t magnitude =
+        value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
     return write_number(destination, N, nullptr, value < 0, magnitude, 10);
 }
 

@@ -9,7 +9,8 @@
 #include <utility>
 #include <vector>
 
-namespace {
+namespace
+{
 
 struct JsonDeleter {
     void operator()(json_value_t *value) const { json_free(value); }
@@ -45,10 +46,10 @@ TEST(ErrorCatalog, LookupMatchesAllThreeTextsExactly)
         {"Device Internal Errors", "All Others", "Fatal", 30},
         {"CPER Format", "Malformed CPER", "ALL", 31},
         {"Unidentified Errors", "Unidentified Error", "ALL", 34},
-        {"CPER Format", "Malformed CPER", "Fatal", 34},           // severity differs
-        {"HBM Errors", "on-die ECC", "Fatal", 34},                // case-sensitive
-        {"HBM Errors", "On-die ECC", "Fatal ", 34},               // no trimming
-        {"Boot-Time Errors", "FW Load", "Corrected", 34},         // row exists for another severity
+        {"CPER Format", "Malformed CPER", "Fatal", 34},   // severity differs
+        {"HBM Errors", "on-die ECC", "Fatal", 34},        // case-sensitive
+        {"HBM Errors", "On-die ECC", "Fatal ", 34},       // no trimming
+        {"Boot-Time Errors", "FW Load", "Corrected", 34}, // row exists for another severity
         {"UNKNOWN", "FW Load", "Fail-to-init", 33},
         {"Boot-Time Errors", "UNKNOWN", "Fail-to-init", 33},
         {"Boot-Time Errors", "FW Load", "UNKNOWN", 33},
@@ -197,18 +198,17 @@ TEST(ErrorIdMapping, BootRecordsUseTheSmallestMessageNumber)
         {"first among equals", {{"msg01", "HBM BIST Test", true}, {"msg1", "FW Load", true}}, 2},
         {"bare msg reads as 0", {{"msg1", "FW Load", true}, {"msg", "HBM Memory Test", true}}, 3},
         {"digits stop at a letter", {{"msg2", "FW Load", true}, {"msg1x", "Unhandled", true}}, 5},
-        {"negative numbers", {{"msg0", "FW Load", true}, {"msg-2", "TELVO Link Training", true}},
+        {"negative numbers",
+         {{"msg0", "FW Load", true}, {"msg-2", "TELVO Link Training", true}},
          10},
-        {"number truncated to 32 bits", {{"msg2", "FW Load", true},
-                                         {"msg4294967297", "MIRRA Link Training", true}},
+        {"number truncated to 32 bits",
+         {{"msg2", "FW Load", true}, {"msg4294967297", "MIRRA Link Training", true}},
          9},
         {"other keys ignored", {{"message0", "FW Load", true}, {"msg5", "Unknown", true}}, 6},
         {"type outside the catalog", {{"msg0", "Brownout", true}}, 34},
         {"no msg members", {{"message0", "FW Load", true}}, -1},
-        {"kept member not an object", {{"msg1", "FW Load", true}, {"msg0", "FW Load", false}},
-         -1},
-        {"kept member lacks error_type", {{"msg1", "FW Load", true}, {"msg0", nullptr, true}},
-         -1},
+        {"kept member not an object", {{"msg1", "FW Load", true}, {"msg0", "FW Load", false}}, -1},
+        {"kept member lacks error_type", {{"msg1", "FW Load", true}, {"msg0", nullptr, true}}, -1},
         {"largest number is never kept", {{"msg2147483647", "FW Load", true}}, -1},
     };
     for (const BootCase &c : cases) {

@@ -4,7 +4,8 @@
 
 #include <string>
 
-namespace {
+namespace
+{
 
 std::string text_of(const json_value_t *value)
 {

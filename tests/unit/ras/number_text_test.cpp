@@ -5,7 +5,8 @@
 #include <cstdint>
 #include <string>
 
-namespace {
+namespace
+{
 
 using ravik::detail::decimal_text;
 using ravik::detail::hex_text;

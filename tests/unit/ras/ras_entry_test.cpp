@@ -11,7 +11,8 @@
 
 extern "C" int ras_headers_c_probe(void);
 
-namespace {
+namespace
+{
 
 using namespace ras_test;
 
@@ -46,12 +47,12 @@ TEST(RasEntry, CountAndKindDecideWhetherARecordDecodes)
 {
     Dump dump = dump_of(valid | uc, 0x40, ordo1, 0x7);
     const ShapeCase cases[] = {
-        {"bank, 4 values", 4, 1, true},     {"bank, 16 values", 16, 1, true},
-        {"bank, 8 values", 8, 1, false},    {"bank, no values", 0, 1, false},
-        {"bank, 17 values", 17, 1, false},  {"kind 2", 16, 2, false},
-        {"kind 0", 4, 0, false},            {"kind 0xFFFF", 4, 0xFFFF, false},
-        {"boot, 4 values", 4, 9, true},     {"boot, 16 values", 16, 9, true},
-        {"boot, 8 values", 8, 9, true},     {"boot, no values", 0, 9, false},
+        {"bank, 4 values", 4, 1, true},    {"bank, 16 values", 16, 1, true},
+        {"bank, 8 values", 8, 1, false},   {"bank, no values", 0, 1, false},
+        {"bank, 17 values", 17, 1, false}, {"kind 2", 16, 2, false},
+        {"kind 0", 4, 0, false},           {"kind 0xFFFF", 4, 0xFFFF, false},
+        {"boot, 4 values", 4, 9, true},    {"boot, 16 values", 16, 9, true},
+        {"boot, 8 values", 8, 9, true},    {"boot, no values", 0, 9, false},
     };
     for (const ShapeCase &c : cases) {
         Json object(decode_error_info(dump.data(), c.count, 0, 0, c.kind));

@@ -7,7 +7,8 @@
 #include <cstdint>
 #include <string>
 
-namespace ras_test {
+namespace ras_test
+{
 
 constexpr uint64_t ipid(uint16_t hardware_id, uint16_t mca_type, uint32_t instance)
 {

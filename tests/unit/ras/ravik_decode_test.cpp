@@ -6,7 +6,8 @@
 
 #include <memory>
 
-namespace {
+namespace
+{
 
 using namespace ras_test;
 
@@ -64,8 +65,9 @@ struct CategoryCase {
 
 TEST(RavikDecode, CategoryFollowsBankAndType)
 {
-    const char *hbm_types[] = {"On-die ECC", "WriteDataPoisonErr", "AddressCommandParityErr",
-                               "WriteDataCrcErr", "EcsErr", "RdCrcErr", "End-to-end CRC"};
+    const char *hbm_types[] = {
+        "On-die ECC", "WriteDataPoisonErr", "AddressCommandParityErr", "WriteDataCrcErr",
+        "EcsErr",     "RdCrcErr",           "End-to-end CRC"};
     for (const char *type : hbm_types)
         EXPECT_STREQ(ravik::detail::category_text(0, "ordo", type), "HBM Errors") << type;
 
@@ -106,12 +108,12 @@ TEST(RavikDecode, TypeComesFromDieTableThresholdOrBank)
     const TypeCase cases[] = {
         {"compute die 1", 0, ext(0x3A), lumo1_gfx1, 0x11, "lumo_gfx", "ComputeQueueHang",
          "Device Internal Errors"},
-        {"compute die 0, high syndrome bits ignored", 0, ext(0x3E), lumo0_gfx0, 0x3FF01,
-         "lumo_gfx", "Hardware Assertion (HWA)", "Device Internal Errors"},
+        {"compute die 0, high syndrome bits ignored", 0, ext(0x3E), lumo0_gfx0, 0x3FF01, "lumo_gfx",
+         "Hardware Assertion (HWA)", "Device Internal Errors"},
         {"base die 0", 0, ext(0x3A), kest0_fabric, 0x30, "kest_fabric", "FabricDeadlock",
          "Device Internal Errors"},
-        {"base die 1", 0, ext(0x3C), kest1_fabric, 0x02, "kest_fabric",
-         "Watchdog Timeout (WDT)", "Device Internal Errors"},
+        {"base die 1", 0, ext(0x3C), kest1_fabric, 0x02, "kest_fabric", "Watchdog Timeout (WDT)",
+         "Device Internal Errors"},
         {"base-die code only in compute table", 0, ext(0x3A), kest0_fabric, 0x11, "kest_fabric",
          "UNKNOWN", "Device Internal Errors"},
         {"code missing from compute table", 0, ext(0x3A), lumo1_gfx1, 0x99, "lumo_gfx", "UNKNOWN",

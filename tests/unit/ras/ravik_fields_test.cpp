@@ -2,16 +2,17 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 // Every STATUS field in declaration order, so one expectation table covers them all.
 std::vector<unsigned> status_fields(const ravik_status_t &s)
 {
-    return {s.error_code, s.error_code_ext, s.bits_22_23, s.bits_24_29, s.bits_30_31,
-            s.bits_32_37, s.bits_38_39,     s.scrub,      s.bits_41_42, s.poison,
-            s.deferred,   s.bit_45,         s.bit_46,     s.bits_47_51, s.bit_53,
-            s.bit_54,     s.tcc,            s.bit_56,     s.pcc,        s.addrv,
-            s.miscv,      s.en,             s.uc,         s.overflow,   s.val};
+    return {s.error_code, s.error_code_ext, s.bits_22_23, s.bits_24_29, s.bits_30_31, s.bits_32_37,
+            s.bits_38_39, s.scrub,          s.bits_41_42, s.poison,     s.deferred,   s.bit_45,
+            s.bit_46,     s.bits_47_51,     s.bit_53,     s.bit_54,     s.tcc,        s.bit_56,
+            s.pcc,        s.addrv,          s.miscv,      s.en,         s.uc,         s.overflow,
+            s.val};
 }
 
 struct StatusCase {
@@ -23,9 +24,8 @@ struct StatusCase {
 TEST(RavikFields, StatusFieldsTakeTheirBitsOnly)
 {
     const StatusCase cases[] = {
-        {"all ones",
-         ~0ull,
-         {0xFFFF, 0x3F, 3, 0x3F, 3, 0x3F, 3, 1, 3, 1, 1, 1, 1, 0x1F, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}},
+        {"all ones", ~0ull, {0xFFFF, 0x3F, 3, 0x3F, 3, 0x3F, 3, 1, 3, 1, 1, 1, 1,
+                             0x1F,   1,    1, 1,    1, 1,    1, 1, 1, 1, 1, 1}},
         {"bit 52 only", 1ull << 52, std::vector<unsigned>(25, 0)},
         {"zero", 0, std::vector<unsigned>(25, 0)},
         // One bit at the low edge of each multi-bit field and each flag.
@@ -37,8 +37,8 @@ TEST(RavikFields, StatusFieldsTakeTheirBitsOnly)
          (1ull << 40) | (1ull << 44) | (1ull << 46) | (1ull << 54) | (1ull << 56) | (1ull << 58) |
              (1ull << 60) | (1ull << 62),
          {0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 1, 0, 1, 0, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0}},
-        {"extended code 0x3A", 0x3Aull << 16,
-         {0, 0x3A, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {"extended code 0x3A", 0x3Aull << 16, {0, 0x3A, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                               0, 0,    0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
     };
     for (const StatusCase &c : cases) {
         ravik_status_t status;
