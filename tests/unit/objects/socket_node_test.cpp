@@ -61,7 +61,7 @@ TEST(SocketCount, CountsEachTypesListNullEntriesIncluded)
             {4, KAVSMI_STATUS_INVALID_ARGUMENT, 0},  {5, KAVSMI_STATUS_SUCCESS, 4},
             {6, KAVSMI_STATUS_INVALID_ARGUMENT, 0},  {7, KAVSMI_STATUS_SUCCESS, 2},
             {8, KAVSMI_STATUS_SUCCESS, 1},           {9, KAVSMI_STATUS_SUCCESS, 3},
-            {10, KAVSMI_STATUS_INVALID_ARGUMENT, 0}, {255, KAVSMI_STATUS_INVALID_ARGUMENT, 0},
+            {10, KAVSMI_STATUS_INVALID_ARGUMENT, 0}, {15, KAVSMI_STATUS_INVALID_ARGUMENT, 0},
         };
         for (const Case &c : cases) {
             uint32_t count = 77;
