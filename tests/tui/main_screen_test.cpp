@@ -158,6 +158,17 @@ INSTANTIATE_TEST_SUITE_P(
         // A fixture that cannot be read makes the script fail: no GPU.
         GpuCase{"fixtures/missing.txt", {"No KAV GPU detected"}, COLOR_YELLOW, nullptr}));
 
+TEST(MainScreen, ShowsAProductNameOutsideAscii)
+{
+    tui::TempDir fixtures;
+    std::string fixture = fixtures.write_file("gpus.txt", "Vela \u03a9900\t7999\tvo9\tgfx1299\n");
+    tui::Terminal terminal(options_with_gpus(fixture));
+    ASSERT_TRUE(shows_main_menu(terminal));
+    EXPECT_EQ(window_text(terminal, 4, 2), "Vela \u03a9900 (Device: 0x7999, GFX: gfx1299)");
+    terminal.key(tui::Key::F1);
+    EXPECT_EQ(terminal.wait_exit(), 0);
+}
+
 TEST(MainScreen, UpAndDownPassOverSeparators)
 {
     tui::Terminal terminal(options_with_gpus("fixtures/gpus-1.txt"));
