@@ -124,6 +124,21 @@ TEST(ValidSnapshot, DescriptionOf2000BytesGives167Ids)
     expect_items(outputs->datasets[2].instances[0], 1, 167);
 }
 
+// The limit applies to the full 64-bit length: a length whose eighth does not
+// fit 32 bits must not wrap to a handful of ids.
+TEST(ValidSnapshot, HugeDescriptionLengthStillGives167Ids)
+{
+    Spec spec;
+    snapshot::Category category = snapshot::category_with(167, {});
+    category.desc_length = (1ULL << 35) + 8;
+    category.stream.push_back(snapshot::data_tlv(0, 0, snapshot::marked_values(1, 167)));
+    spec.categories[2] = category;
+    auto outputs = make_outputs();
+    ASSERT_EQ(parse(spec, 1u << 2, *outputs), 0);
+    ASSERT_EQ(outputs->datasets[2].instance_count, 1u);
+    expect_items(outputs->datasets[2].instances[0], 1, 167);
+}
+
 TEST(ValidSnapshot, InstancesAreNumberedByCategoryKind)
 {
     const std::vector<std::pair<uint32_t, uint32_t>> pairs = {{0, 0}, {0, 1}, {1, 0}, {1, 1}};
