@@ -27,7 +27,7 @@ struct Fixture {
     zuror_dataset_t *pointers[ZUROR_CATEGORY_COUNT] = {};
     std::vector<zuror_item_t> copy_source = std::vector<zuror_item_t>(kItems);
 
-    Fixture() : snapshot(snapshot::build(snapshot::full_spec()).bytes)
+    Fixture() : snapshot(snapshot::build(snapshot::full_shape()).bytes)
     {
         for (size_t k = 0; k < kInstances; ++k)
             instances[k].items = &items[k * ZUROR_MAX_ITEMS];
