@@ -98,17 +98,26 @@ TEST(ValidSnapshot, UnrequestedCategoryMayLackItsRecord)
     EXPECT_EQ(outputs->datasets[2].instance_count, 0u);
 }
 
-TEST(ValidSnapshot, MissingDescriptionStopsAfterEarlierCategoriesAreFilled)
+TEST(ValidSnapshot, UnprovidedCategoryStopsAfterEarlierCategoriesAreFilled)
 {
-    Shape shape = snapshot::full_shape(3, 4);
-    shape.categories[4].has_description = false;
-    auto outputs = make_outputs();
-    ASSERT_EQ(parse(shape, 0xFF, *outputs), 22);
-    for (int i = 0; i < 4; ++i) {
-        EXPECT_EQ(outputs->datasets[i].instance_count, 3u) << i;
-        expect_items(outputs->datasets[i].instances[2], 3, 4);
+    const char *const rows[] = {"description", "dataset"};
+    for (const char *missing : rows) {
+        SCOPED_TRACE(missing);
+        Shape shape = snapshot::full_shape(3, 4);
+        if (std::string(missing) == "description")
+            shape.categories[4].has_description = false;
+        else
+            shape.categories[4].has_dataset = false;
+        auto outputs = make_outputs();
+        ASSERT_EQ(parse(shape, 0xFF, *outputs), 22);
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(outputs->datasets[i].instance_count, 3u) << i;
+            EXPECT_EQ(outputs->datasets[i].header_value, 0xC0FFEE00ULL + i) << i;
+            expect_items(outputs->datasets[i].instances[2], 3, 4);
+        }
+        EXPECT_EQ(outputs->datasets[4].instance_count, Outputs::kUntouched);
+        EXPECT_EQ(outputs->datasets[5].instance_count, Outputs::kUntouched);
     }
-    EXPECT_EQ(outputs->datasets[5].instance_count, Outputs::kUntouched);
 }
 
 TEST(ValidSnapshot, DescriptionOf2000BytesGives167Ids)
