@@ -2,6 +2,10 @@
 #include "main_menu.h"
 
 #include "common/bounded_copy.h"
+#include "main_menu_install.h"
+
+// Entries after which the install state is recomputed.
+enum : int { MAIN_MENU_ORIM_INDEX = 2, MAIN_MENU_DRIVER_INDEX = 3 };
 
 const char *mainMenuOps[MAIN_MENU_ITEM_COUNT] = {
     "Pre-Install Configuration",  " ", "Orim Options", "Driver Options", " ",
@@ -92,10 +96,10 @@ int create_main_menu(MenuData *data, WINDOW *win, OfflineConfig *config)
 }
 
 // The stack status on the message line and the install summary beside the items.
-// Until the stack options exist there is nothing to report: the line stays empty.
 static void main_menu_status_draw(MenuData *data)
 {
-    clear_menu_msg(data);
+    main_menu_stack_status_draw(data);
+    main_menu_install_draw(data);
 }
 
 void main_menu_draw(MenuData *data)
@@ -121,6 +125,12 @@ void handle_key_enter(ITEM *item, MenuData *data, bool *quit, bool *installChose
             *quit = true;
             *installChosen = true;
         }
+        break;
+    case MAIN_MENU_ORIM_INDEX:
+    case MAIN_MENU_DRIVER_INDEX:
+        // The stack options and driver menus open here once they exist; what they
+        // leave behind decides whether "< INSTALL >" may be taken.
+        set_install_state(data);
         break;
     default:
         // The submenus open here once they exist; separators do nothing.

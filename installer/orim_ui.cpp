@@ -1,6 +1,7 @@
 // orim_ui: the Orim runfile installer's terminal front end. Start-up reads like
 // the order it must happen in; every step is a named function.
 #include "host_detection.h"
+#include "install_command.h"
 #include "installer.h"
 #include "main_menu.h"
 #include "terminal_setup.h"
@@ -78,6 +79,5 @@ int main()
     endwin();
     if (!installChosen)
         return 0;
-    // The install command is started here once the argument line exists.
-    return 0;
+    return run_install_command();
 }
