@@ -325,6 +325,17 @@ TEST_F(MenuToolkit, LongDescriptionContinuesOnTheNextRowInsideTheFrame)
     EXPECT_TRUE(is_vline(DESCRIPTION_ROW, 84));
 }
 
+TEST_F(MenuToolkit, YesNoMarkers)
+{
+    build();
+    menu_info_draw_bool(&menu_, 8, 40, true);
+    EXPECT_EQ(text(8, 40, 4), "yes ");
+    EXPECT_EQ(PAIR_NUMBER(cell(8, 40)), PAIR_GREEN);
+    menu_info_draw_bool(&menu_, 8, 40, false);
+    EXPECT_EQ(text(8, 40, 3), "no ");
+    EXPECT_EQ(PAIR_NUMBER(cell(8, 40)), PAIR_RED);
+}
+
 TEST_F(MenuToolkit, ScrollMarkerFollowsTheVisibleRange)
 {
     static std::vector<std::string> names;
