@@ -21,9 +21,14 @@ int main()
     attroff(COLOR_PAIR(1) | A_BOLD);
     mvprintw(3, 5, "size %dx%d", LINES, COLS);
     refresh();
+    // ncurses can miss a resize signal that lands just before it blocks, so wait
+    // in short slices: the next slice notices the new size.
+    timeout(100);
     std::string keys;
     while (true) {
         int key = getch();
+        if (key == ERR)
+            continue;
         if (key == 'q')
             break;
         if (key == KEY_RESIZE) {

@@ -2,6 +2,7 @@
 // moving through the items, leaving, resizing, and start-up failures.
 #include "pty_terminal.h"
 
+#include <algorithm>
 #include <curses.h>
 #include <gtest/gtest.h>
 
@@ -119,6 +120,12 @@ struct GpuCase {
     const char *absent; // a text that must not be shown, or null
 };
 
+// Keeps test names readable and stable in the test runner's listing.
+void PrintTo(const GpuCase &gpuCase, std::ostream *out)
+{
+    *out << gpuCase.fixture;
+}
+
 class MainScreenGpus : public ::testing::TestWithParam<GpuCase>
 {
 };
@@ -156,7 +163,15 @@ INSTANTIATE_TEST_SUITE_P(
                 COLOR_MAGENTA,
                 "Lumen 880"},
         // A fixture that cannot be read makes the script fail: no GPU.
-        GpuCase{"fixtures/missing.txt", {"No KAV GPU detected"}, COLOR_YELLOW, nullptr}));
+        GpuCase{"fixtures/missing.txt", {"No KAV GPU detected"}, COLOR_YELLOW, nullptr}),
+    [](const ::testing::TestParamInfo<GpuCase> &param_info) {
+        // Named after the fixture file: "fixtures/gpus-2.txt" gives gpus_2.
+        std::string name = param_info.param.fixture;
+        name = name.substr(name.rfind('/') + 1);
+        name = name.substr(0, name.find('.'));
+        std::replace(name.begin(), name.end(), '-', '_');
+        return name;
+    });
 
 TEST(MainScreen, ShowsAProductNameOutsideAscii)
 {

@@ -42,6 +42,12 @@ struct OsReleaseCase {
     std::string expected;
 };
 
+// Test names carry the case name; this keeps the runner's listing to it too.
+void PrintTo(const OsReleaseCase &testCase, std::ostream *out)
+{
+    *out << testCase.name;
+}
+
 class OsReleaseValue : public ::testing::TestWithParam<OsReleaseCase>
 {
 };
@@ -121,6 +127,11 @@ struct VersionCase {
     std::string content;
     std::array<std::string, VERSION_LINE_COUNT> expected;
 };
+
+void PrintTo(const VersionCase &testCase, std::ostream *out)
+{
+    *out << testCase.name;
+}
 
 class VersionLines : public ::testing::TestWithParam<VersionCase>
 {
