@@ -1,0 +1,218 @@
+// Running outside programs: the words a program receives and the result codes.
+#include "scratch.h"
+#include "utils.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+
+// A stand-in that writes each argument it got as "[word]" on its own line, and
+// chatters on both output streams.
+std::string write_recorder(const scratch::Folder &folder)
+{
+    std::string record = folder.at("argv.txt");
+    return folder.write("recorder",
+                        "#!/bin/sh\n"
+                        ": > '" +
+                            record +
+                            "'\n"
+                            "for word in \"$@\"; do printf '[%s]\\n' \"$word\" >> '" +
+                            record +
+                            "'; done\n"
+                            "echo 'stand-in output'\n"
+                            "echo 'stand-in error' >&2\n",
+                        true);
+}
+
+std::string bracketed(const std::vector<std::string> &words)
+{
+    std::string text;
+    for (const std::string &word : words)
+        text += "[" + word + "]\n";
+    return text;
+}
+
+std::string numbered_words(int count, const char *separator)
+{
+    std::string line;
+    for (int i = 1; i <= count; ++i)
+        line += (i > 1 ? separator : "") + std::string("w") + std::to_string(i);
+    return line;
+}
+
+std::vector<std::string> numbered_list(int count)
+{
+    std::vector<std::string> words;
+    for (int i = 1; i <= count; ++i)
+        words.push_back("w" + std::to_string(i));
+    return words;
+}
+
+struct SplitCase {
+    const char *name;
+    std::string line;
+    std::vector<std::string> words;
+};
+
+TEST(ExecuteCmd, SplitsTheLineAtBlanksIntoAtMost62Words)
+{
+    scratch::Folder folder;
+    std::string recorder = write_recorder(folder);
+    std::string long_word(1000, 'x');
+    const SplitCase cases[] = {
+        {"two words", "alpha beta", {"alpha", "beta"}},
+        {"two blanks between", "alpha  beta", {"alpha", "beta"}},
+        {"leading and trailing blanks", "  alpha beta  ", {"alpha", "beta"}},
+        {"empty line", "", {}},
+        {"only blanks", "    ", {}},
+        {"quotes are not special", "target='/a b' x\"y", {"target='/a", "b'", "x\"y"}},
+        {"tab is not a separator", "a\tb c", {"a\tb", "c"}},
+        {"62 words", numbered_words(62, " "), numbered_list(62)},
+        {"63 words keep the first 62", numbered_words(63, " "), numbered_list(62)},
+        {"70 words with double blanks", numbered_words(70, "  "), numbered_list(62)},
+        // 1023 characters survive: 1000, the blank, then 22 of the second word.
+        {"line cut at 1023 characters",
+         long_word + " " + std::string(100, 'y'),
+         {long_word, std::string(22, 'y')}},
+    };
+    for (const SplitCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(execute_cmd(recorder.c_str(), c.line.c_str(), nullptr), 0);
+        EXPECT_EQ(scratch::read_file(folder.at("argv.txt")), bracketed(c.words));
+    }
+}
+
+TEST(ExecuteCmd, NullArgumentLineRunsTheProgramAlone)
+{
+    scratch::Folder folder;
+    std::string recorder = write_recorder(folder);
+    EXPECT_EQ(execute_cmd(recorder.c_str(), nullptr, nullptr), 0);
+    EXPECT_EQ(scratch::read_file(folder.at("argv.txt")), "");
+}
+
+struct StatusCase {
+    const char *name;
+    const char *script; // null: no file at the program path
+    bool executable;
+    int expected;
+};
+
+TEST(ExecuteCmd, ReportsSuccessOnlyForANormalExitWithCodeZero)
+{
+    scratch::Folder folder;
+    const StatusCase cases[] = {
+        {"exit 0", "#!/bin/sh\nexit 0\n", true, 0},
+        {"exit 3", "#!/bin/sh\nexit 3\n", true, 1},
+        {"exit 1", "#!/bin/sh\nexit 1\n", true, 1},
+        {"killed by a signal", "#!/bin/sh\nkill -TERM $$\nsleep 5\n", true, 1},
+        {"missing program", nullptr, false, 1},
+        {"not executable", "#!/bin/sh\nexit 0\n", false, 1},
+        {"no interpreter", "#!/nonexistent/shell\nexit 0\n", true, 1},
+    };
+    int index = 0;
+    for (const StatusCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string program = folder.at("program" + std::to_string(index++));
+        if (c.script != nullptr)
+            folder.write(program.substr(folder.path().size() + 1), c.script, c.executable);
+        EXPECT_EQ(execute_cmd(program.c_str(), "some words", nullptr), c.expected);
+    }
+    EXPECT_EQ(execute_cmd(nullptr, "x", nullptr), 1);
+}
+
+TEST(ExecuteCmd, UsesTheProgramPathWithoutSearchingPath)
+{
+    scratch::Folder folder;
+    folder.write("tool", "#!/bin/sh\nexit 0\n", true);
+    scratch::PathFront front(folder.path());
+    EXPECT_EQ(execute_cmd("tool", "", nullptr), 1);
+    EXPECT_EQ(execute_cmd(folder.at("tool").c_str(), "", nullptr), 0);
+}
+
+// Points this process's standard output and error at a file while alive.
+class CapturedOutput
+{
+public:
+    explicit CapturedOutput(const std::string &path)
+    {
+        fflush(stdout);
+        fflush(stderr);
+        saved_out_ = dup(STDOUT_FILENO);
+        saved_err_ = dup(STDERR_FILENO);
+        int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        EXPECT_GE(fd, 0);
+        dup2(fd, STDOUT_FILENO);
+        dup2(fd, STDERR_FILENO);
+        close(fd);
+    }
+    ~CapturedOutput()
+    {
+        fflush(stdout);
+        fflush(stderr);
+        dup2(saved_out_, STDOUT_FILENO);
+        dup2(saved_err_, STDERR_FILENO);
+        close(saved_out_);
+        close(saved_err_);
+    }
+    CapturedOutput(const CapturedOutput &) = delete;
+    CapturedOutput &operator=(const CapturedOutput &) = delete;
+
+private:
+    int saved_out_ = -1;
+    int saved_err_ = -1;
+};
+
+TEST(ExecuteCmd, DiscardsTheProgramsOutputWithoutAWindow)
+{
+    scratch::Folder folder;
+    std::string recorder = write_recorder(folder);
+    {
+        CapturedOutput capture(folder.at("streams.txt"));
+        EXPECT_EQ(execute_cmd(recorder.c_str(), "ran", nullptr), 0);
+    }
+    EXPECT_EQ(scratch::read_file(folder.at("argv.txt")), "[ran]\n");
+    EXPECT_EQ(scratch::read_file(folder.at("streams.txt")), "");
+}
+
+TEST(ExecuteCmdWords, PassesEachWordWholeBlanksAndQuotesIncluded)
+{
+    scratch::Folder folder;
+    std::string recorder = write_recorder(folder);
+    const char *words[] = {"target=/home/user/my stack",
+                           "gfx=all",
+                           " leading",
+                           "it's \"x\"",
+                           "uninstall-orim",
+                           nullptr};
+    EXPECT_EQ(execute_cmd_words(recorder.c_str(), words, nullptr), 0);
+    EXPECT_EQ(scratch::read_file(folder.at("argv.txt")),
+              bracketed({"target=/home/user/my stack", "gfx=all", " leading", "it's \"x\"",
+                         "uninstall-orim"}));
+
+    std::vector<std::string> many = numbered_list(63);
+    std::vector<const char *> vector;
+    for (const std::string &word : many)
+        vector.push_back(word.c_str());
+    vector.push_back(nullptr);
+    EXPECT_EQ(execute_cmd_words(recorder.c_str(), vector.data(), nullptr), 0);
+    EXPECT_EQ(scratch::read_file(folder.at("argv.txt")), bracketed(numbered_list(62)));
+
+    EXPECT_EQ(execute_cmd_words(recorder.c_str(), nullptr, nullptr), 0);
+    EXPECT_EQ(scratch::read_file(folder.at("argv.txt")), "");
+}
+
+TEST(ExecuteCmdWords, ReportsFailureLikeExecuteCmd)
+{
+    scratch::Folder folder;
+    std::string failing = folder.write("failing", "#!/bin/sh\nexit 2\n", true);
+    const char *words[] = {"a b", nullptr};
+    EXPECT_EQ(execute_cmd_words(failing.c_str(), words, nullptr), 1);
+    EXPECT_EQ(execute_cmd_words(folder.at("absent").c_str(), words, nullptr), 1);
+}
+
+} // namespace
