@@ -1,0 +1,83 @@
+// orim_ui: the Orim runfile installer's terminal front end. Start-up reads like
+// the order it must happen in; every step is a named function.
+#include "host_detection.h"
+#include "installer.h"
+#include "main_menu.h"
+#include "terminal_setup.h"
+
+#include <cstdio>
+#include <unistd.h>
+
+// Without a terminal on both ends curses would wait for keys that never come.
+static bool has_terminal()
+{
+    if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO))
+        return true;
+    fprintf(stderr, "ERROR: orim_ui needs a terminal on standard input and output. Exiting.\n");
+    return false;
+}
+
+static void main_loop(MenuData *mainMenu, bool *installChosen)
+{
+    bool quit = false;
+    while (!quit) {
+        int key = wgetch(mainMenu->win);
+        if (key == ERR && terminal_input_lost())
+            break; // the terminal is gone: leave as with F1
+        main_menu_handle_key(mainMenu, key, &quit, installChosen);
+    }
+}
+
+int main()
+{
+    static OfflineConfig offlineConfig;
+    MenuData mainMenu{};
+    bool installChosen = false;
+
+    g_pConfig = &offlineConfig;
+    g_pPreConfig = &offlineConfig.preConfig;
+    g_pOrimConfig = &offlineConfig.orimConfig;
+    g_pDriverConfig = &offlineConfig.driverConfig;
+    g_pPostConfig = &offlineConfig.postConfig;
+
+    if (read_version_file() != 0) {
+        fprintf(stderr, "Failed to read VERSION file. Exiting.\n");
+        return 1;
+    }
+    if (get_os_info() != 0) {
+        fprintf(stderr, "ERROR: Failed to detect OS information. Exiting.\n");
+        return 1;
+    }
+    detect_gpus(&offlineConfig.gpuList);
+    detect_oem_kernel_arch(&offlineConfig.gpuList);
+    if (!has_terminal())
+        return 1;
+
+    apply_terminal_database_fallback();
+    start_curses();
+    // A terminal too small for the window would make it impossible to create.
+    if (!wait_for_terminal_size()) {
+        endwin();
+        return 0;
+    }
+    WINDOW *mainWindow = create_main_window();
+    if (mainWindow == nullptr)
+        exit_error("ERROR: Failed to create the main window. Exiting.");
+    if (create_main_menu(&mainMenu, mainWindow, &offlineConfig) != 0)
+        exit_error("ERROR: Failed to create the main menu. Exiting.");
+
+    main_menu_draw(&mainMenu);
+    post_menu(mainMenu.menu);
+    print_menu_item_selection(&mainMenu, DESCRIPTION_ROW, DESCRIPTION_COL);
+    wrefresh(mainWindow);
+
+    main_loop(&mainMenu, &installChosen);
+
+    destroy_menu(&mainMenu);
+    delwin(mainWindow);
+    endwin();
+    if (!installChosen)
+        return 0;
+    // The install command is started here once the argument line exists.
+    return 0;
+}
