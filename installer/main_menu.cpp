@@ -2,6 +2,15 @@
 #include "main_menu.h"
 
 #include "common/bounded_copy.h"
+#include "driver_menu.h"
+#include "post_menu.h"
+#include "pre_menu.h"
+
+namespace
+{
+// Items of the main menu that open a submenu.
+enum : int { MAIN_MENU_PRE_INDEX = 0, MAIN_MENU_DRIVER_INDEX = 3, MAIN_MENU_POST_INDEX = 5 };
+} // namespace
 
 const char *mainMenuOps[MAIN_MENU_ITEM_COUNT] = {
     "Pre-Install Configuration",  " ", "Orim Options", "Driver Options", " ",
@@ -122,8 +131,17 @@ void handle_key_enter(ITEM *item, MenuData *data, bool *quit, bool *installChose
             *installChosen = true;
         }
         break;
+    case MAIN_MENU_PRE_INDEX:
+        do_pre_menu();
+        break;
+    case MAIN_MENU_DRIVER_INDEX:
+        do_driver_menu();
+        break;
+    case MAIN_MENU_POST_INDEX:
+        do_post_menu();
+        break;
     default:
-        // The submenus open here once they exist; separators do nothing.
+        // Separators do nothing.
         break;
     }
     main_menu_draw(data);
