@@ -1,13 +1,15 @@
 // Builds the JSON description of one register set of the error-record architecture.
 #include "kavsmi/ravik_decode.h"
 
-#include "common/bounded_copy.h"
+#include "smi/ras/number_text.h"
 #include "smi/ras/ravik_rules.h"
-
-#include <cinttypes>
 
 namespace
 {
+
+using ravik::detail::decimal_text;
+using ravik::detail::hex_text;
+using ravik::detail::unsigned_text;
 
 void set_text(json_value_t *object, const char *key, const char *text)
 {
@@ -35,28 +37,28 @@ extern "C" json_value_t *ravik_decode(const ravik_raw_data_t *data)
 
     json_value_t *location = json_create_object();
     if (location != nullptr) {
-        orim::format_text(number, "%d", record.oam);
+        decimal_text(number, record.oam);
         set_text(location, "oam", number);
-        orim::format_text(number, "%d", record.kest);
+        decimal_text(number, record.kest);
         set_text(location, "kest", number);
         set_text(location, "instance", record.instance);
         json_object_set(object, "error_location", location);
     }
 
     set_text(object, "severity", record.severity);
-    orim::format_text(number, "%u", record.scrub);
+    unsigned_text(number, record.scrub);
     set_text(object, "scrub", number);
-    orim::format_text(number, "%u", record.poison);
+    unsigned_text(number, record.poison);
     set_text(object, "poison", number);
-    orim::format_text(number, "%u", record.deferred);
+    unsigned_text(number, record.deferred);
     set_text(object, "deferred", number);
-    orim::format_text(number, "%u", record.err_ext);
+    unsigned_text(number, record.err_ext);
     set_text(object, "err_ext", number);
     set_text(object, "error_category", record.category);
     set_text(object, "error_type", record.type);
-    orim::format_text(wide, "0x%" PRIx64, record.address);
+    hex_text(wide, record.address);
     set_text(object, "address", wide);
-    orim::format_text(wide, "0x%" PRIx64, record.syndrome);
+    hex_text(wide, record.syndrome);
     set_text(object, "syndrome", wide);
     return object;
 }

@@ -1,0 +1,205 @@
+// End to end against the real firmware-update daemon on a private bus, with a
+// fake firmware-attributes tree standing in for the BIOS.
+#include <grp.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "carveout_fixture.h"
+
+namespace carveout_test
+{
+namespace
+{
+
+const FakeAttribute kCarveout{"kav-gpu", "uma_carveout", "512M", "256M;512M;768M"};
+const FakeAttribute kOtherSetting{"kav-gpu", "boot_mode", "Fast", "Fast;Full"};
+const FakeAttribute kHpMemory{"hp-bioscfg", "Dedicated_Graphics_Memory", "Auto", "Auto;1 GB;2 GB"};
+
+constexpr uid_t kUnprivileged = 65534;
+
+class FwupdCarveout : public BusFixture
+{
+protected:
+    void SetUp() override
+    {
+        if (access(kFwupdDaemon, X_OK) != 0)
+            GTEST_SKIP() << kFwupdDaemon << " is not installed";
+        BusFixture::SetUp();
+    }
+
+    void StopPeers() override { StopFwupd(daemon_); }
+
+    void StartDaemon(const std::vector<FakeAttribute> &attributes)
+    {
+        std::string error;
+        ASSERT_TRUE(StartFwupd(bus_, work_ + "/fwupd", attributes, daemon_, error)) << error;
+    }
+
+    std::string CurrentValue(const FakeAttribute &attribute)
+    {
+        return ReadFile(CurrentValuePath(daemon_, attribute));
+    }
+
+    FwupdPeer daemon_;
+};
+
+std::vector<std::string> Names(const kavsmi_uma_carveout_info_t &info)
+{
+    std::vector<std::string> names;
+    for (uint32_t i = 0; i < info.num_options && i < 16; ++i)
+        names.push_back(info.options[i].name);
+    return names;
+}
+
+TEST_F(FwupdCarveout, ReadsOptionsAndCurrentValue)
+{
+    // The HP attribute is listed first by the tree but loses to the carveout.
+    StartDaemon({kHpMemory, kOtherSetting, kCarveout});
+    kavsmi_uma_carveout_info_t info;
+    std::memset(&info, 0xEE, sizeof info);
+    ASSERT_EQ(kav::smi::fwupd_get_carveout_info(&info), KAVSMI_STATUS_SUCCESS);
+    EXPECT_EQ(Names(info), (std::vector<std::string>{"256M", "512M", "768M"}));
+    EXPECT_EQ(info.current_index, 1u);
+    for (uint32_t i = 0; i < info.num_options; ++i)
+        EXPECT_EQ(info.options[i].index, i);
+}
+
+TEST_F(FwupdCarveout, ReadsTheHpAttributeWhenAlone)
+{
+    StartDaemon({kOtherSetting, kHpMemory});
+    kavsmi_uma_carveout_info_t info{};
+    ASSERT_EQ(kav::smi::fwupd_get_carveout_info(&info), KAVSMI_STATUS_SUCCESS);
+    EXPECT_EQ(Names(info), (std::vector<std::string>{"Auto", "1 GB", "2 GB"}));
+    EXPECT_EQ(info.current_index, 0u);
+}
+
+TEST_F(FwupdCarveout, NoCarveoutSettingIsNotSupported)
+{
+    StartDaemon({kOtherSetting});
+    kavsmi_uma_carveout_info_t info{};
+    info.num_options = 77;
+    EXPECT_EQ(kav::smi::fwupd_get_carveout_info(&info), KAVSMI_STATUS_NOT_SUPPORTED);
+    EXPECT_EQ(info.num_options, 77u) << "the record must stay untouched";
+    EXPECT_EQ(kav::smi::fwupd_set_carveout(0), KAVSMI_STATUS_NOT_SUPPORTED);
+}
+
+TEST_F(FwupdCarveout, SetWritesTheChosenOptionAndSameAgainIsNothingToDo)
+{
+    StartDaemon({kCarveout});
+    ASSERT_EQ(kav::smi::fwupd_set_carveout(2), KAVSMI_STATUS_SUCCESS);
+    // The daemon writes without truncating; values of equal length compare whole.
+    EXPECT_EQ(CurrentValue(kCarveout), "768M");
+    // The daemon now holds 768M: asking for it again is nothing to do.
+    EXPECT_EQ(kav::smi::fwupd_set_carveout(2), KAVSMI_STATUS_SUCCESS);
+    kavsmi_uma_carveout_info_t info{};
+    ASSERT_EQ(kav::smi::fwupd_get_carveout_info(&info), KAVSMI_STATUS_SUCCESS);
+    EXPECT_EQ(info.current_index, 2u);
+}
+
+TEST_F(FwupdCarveout, SettingTheCurrentValueIsSuccess)
+{
+    StartDaemon({kCarveout});
+    EXPECT_EQ(kav::smi::fwupd_set_carveout(1), KAVSMI_STATUS_SUCCESS);
+    EXPECT_EQ(CurrentValue(kCarveout), "512M");
+}
+
+TEST_F(FwupdCarveout, ReadOnlySettingIsReadableButNotWritable)
+{
+    FakeAttribute locked = kCarveout;
+    locked.current_value = "512M [Status:ShowOnly]";
+    StartDaemon({locked});
+    kavsmi_uma_carveout_info_t info{};
+    ASSERT_EQ(kav::smi::fwupd_get_carveout_info(&info), KAVSMI_STATUS_SUCCESS);
+    EXPECT_EQ(info.num_options, 3u);
+    EXPECT_EQ(kav::smi::fwupd_set_carveout(2), KAVSMI_STATUS_NO_PERMISSION);
+    // Read-only is decided before the range.
+    EXPECT_EQ(kav::smi::fwupd_set_carveout(9), KAVSMI_STATUS_NO_PERMISSION);
+    EXPECT_EQ(CurrentValue(locked), locked.current_value);
+}
+
+TEST_F(FwupdCarveout, IndexOutOfRangeIsInvalid)
+{
+    StartDaemon({kCarveout});
+    EXPECT_EQ(kav::smi::fwupd_set_carveout(3), KAVSMI_STATUS_INVALID_ARGUMENT);
+    EXPECT_EQ(kav::smi::fwupd_set_carveout(0xFFFFFFFFu), KAVSMI_STATUS_INVALID_ARGUMENT);
+    EXPECT_EQ(CurrentValue(kCarveout), "512M");
+}
+
+TEST_F(FwupdCarveout, DryRunSendsNothing)
+{
+    StartDaemon({kCarveout});
+    setenv("KAVSMI_DRY_RUN", "1", 1);
+    EXPECT_EQ(kav::smi::fwupd_set_carveout(2), KAVSMI_STATUS_SUCCESS);
+    EXPECT_EQ(CurrentValue(kCarveout), "512M");
+    // The checks still run.
+    EXPECT_EQ(kav::smi::fwupd_set_carveout(3), KAVSMI_STATUS_INVALID_ARGUMENT);
+    // Any other value is a real change.
+    setenv("KAVSMI_DRY_RUN", "true", 1);
+    EXPECT_EQ(kav::smi::fwupd_set_carveout(0), KAVSMI_STATUS_SUCCESS);
+    EXPECT_EQ(CurrentValue(kCarveout), "256M");
+}
+
+// Runs both entry points as an unprivileged user in a child; reports
+// "get=<status> current=<index> options=<n> set=<status>".
+std::string RunUnprivileged(uint32_t index)
+{
+    int channel[2];
+    if (pipe(channel) != 0)
+        return "pipe failed";
+    pid_t child = fork();
+    if (child < 0)
+        return "fork failed";
+    if (child == 0) {
+        close(channel[0]);
+        alarm(60); // never outlive the test
+        if (setgroups(0, nullptr) != 0 || setgid(kUnprivileged) != 0 || setuid(kUnprivileged) != 0)
+            _exit(3);
+        kavsmi_uma_carveout_info_t info{};
+        int get = kav::smi::fwupd_get_carveout_info(&info);
+        int set = kav::smi::fwupd_set_carveout(index);
+        char line[128];
+        int length = std::snprintf(line, sizeof line, "get=%d current=%u options=%u set=%d", get,
+                                   info.current_index, info.num_options, set);
+        bool sent = length > 0 && write(channel[1], line, static_cast<size_t>(length)) == length;
+        _exit(sent ? 0 : 4);
+    }
+    close(channel[1]);
+    std::string report;
+    char buffer[128];
+    ssize_t got;
+    while ((got = read(channel[0], buffer, sizeof buffer)) > 0)
+        report.append(buffer, static_cast<size_t>(got));
+    close(channel[0]);
+    int status = WaitExit(child, 70000);
+    if (status == -1 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return report + " (child wait status " + std::to_string(status) + ")";
+    return report;
+}
+
+TEST_F(FwupdCarveout, UnprivilegedCallerHasNoPermission)
+{
+    StartDaemon({kCarveout});
+    // The daemon hides the current value from such callers, so nothing matches.
+    EXPECT_EQ(RunUnprivileged(2), "get=0 current=3 options=3 set=10");
+    EXPECT_EQ(CurrentValue(kCarveout), "512M");
+}
+
+TEST_F(FwupdCarveout, AbsentDaemonOrBusIsNotSupported)
+{
+    kavsmi_uma_carveout_info_t info{};
+    EXPECT_EQ(kav::smi::fwupd_get_carveout_info(&info), KAVSMI_STATUS_NOT_SUPPORTED);
+    EXPECT_EQ(kav::smi::fwupd_set_carveout(0), KAVSMI_STATUS_NOT_SUPPORTED);
+    setenv("KAVSMI_DRY_RUN", "1", 1);
+    EXPECT_EQ(kav::smi::fwupd_set_carveout(0), KAVSMI_STATUS_NOT_SUPPORTED);
+    StopBus(bus_);
+    EXPECT_EQ(kav::smi::fwupd_get_carveout_info(&info), KAVSMI_STATUS_NOT_SUPPORTED);
+    EXPECT_EQ(kav::smi::fwupd_set_carveout(0), KAVSMI_STATUS_NOT_SUPPORTED);
+}
+
+} // namespace
+} // namespace carveout_test

@@ -1,0 +1,171 @@
+// The client against our own stand-in service, for replies and failures the
+// real daemon cannot be made to produce.
+#include <unistd.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "carveout_fixture.h"
+
+namespace carveout_test
+{
+namespace
+{
+
+class StandInCarveout : public BusFixture
+{
+protected:
+    void StopPeers() override
+    {
+        Stop(pid_);
+        pid_ = -1;
+    }
+
+    void StartStandIn(const char *scenario)
+    {
+        record_ = work_ + "/calls";
+        std::string error;
+        ASSERT_TRUE(
+            carveout_test::StartStandIn(bus_, CARVEOUT_STANDIN, scenario, record_, pid_, error))
+            << error;
+    }
+
+    // The calls the stand-in received, one per line.
+    std::vector<std::string> Calls()
+    {
+        std::vector<std::string> lines;
+        std::istringstream text(ReadFile(record_));
+        for (std::string line; std::getline(text, line);)
+            lines.push_back(line);
+        return lines;
+    }
+
+    pid_t pid_ = -1;
+    std::string record_;
+};
+
+const std::string kSetOneGig = "SetBiosSettings UmaFrameBuffer=1G signature=a{ss}";
+
+// Replies that hold no usable carveout setting: both entry points say 2.
+class StandInWithoutCarveout : public StandInCarveout,
+                               public ::testing::WithParamInterface<const char *>
+{
+};
+
+TEST_P(StandInWithoutCarveout, BothEntryPointsAreNotSupported)
+{
+    StartStandIn(GetParam());
+    kavsmi_uma_carveout_info_t info{};
+    info.num_options = 99;
+    EXPECT_EQ(kav::smi::fwupd_get_carveout_info(&info), KAVSMI_STATUS_NOT_SUPPORTED);
+    EXPECT_EQ(info.num_options, 99u);
+    // A stand-in that never answers has left the bus after the first call.
+    bool answers = GetParam() != std::string("silent-get");
+    if (answers) {
+        EXPECT_EQ(kav::smi::fwupd_set_carveout(0), KAVSMI_STATUS_NOT_SUPPORTED);
+    }
+    std::vector<std::string> expected(answers ? 2 : 1, "GetBiosSettings");
+    EXPECT_EQ(Calls(), expected) << "nothing but the read may be sent";
+}
+
+INSTANTIATE_TEST_SUITE_P(Replies, StandInWithoutCarveout,
+                         ::testing::Values("not-array", "no-arguments", "no-variants",
+                                           "silent-get"),
+                         [](const ::testing::TestParamInfo<const char *> &case_info) {
+                             std::string name = case_info.param;
+                             for (char &c : name)
+                                 c = c == '-' ? '_' : c;
+                             return name;
+                         });
+
+TEST_F(StandInCarveout, ReadOnlyFlagSentAsStringCountsAsWritable)
+{
+    StartStandIn("read-only-string");
+    kavsmi_uma_carveout_info_t info{};
+    ASSERT_EQ(kav::smi::fwupd_get_carveout_info(&info), KAVSMI_STATUS_SUCCESS);
+    ASSERT_EQ(info.num_options, 3u);
+    EXPECT_STREQ(info.options[2].name, "1G");
+    EXPECT_EQ(info.current_index, 1u);
+    EXPECT_EQ(kav::smi::fwupd_set_carveout(2), KAVSMI_STATUS_SUCCESS);
+    EXPECT_EQ(Calls(),
+              (std::vector<std::string>{"GetBiosSettings", "GetBiosSettings", kSetOneGig}));
+}
+
+TEST_F(StandInCarveout, PossibleValuesStopAtTheFirstNonString)
+{
+    // 256M, 512M as strings, then a second list of variants holding 4G, 8 and 8G.
+    StartStandIn("number-in-values");
+    kavsmi_uma_carveout_info_t info{};
+    ASSERT_EQ(kav::smi::fwupd_get_carveout_info(&info), KAVSMI_STATUS_SUCCESS);
+    ASSERT_EQ(info.num_options, 2u);
+    EXPECT_STREQ(info.options[0].name, "256M");
+    EXPECT_STREQ(info.options[1].name, "512M");
+    EXPECT_EQ(kav::smi::fwupd_set_carveout(2), KAVSMI_STATUS_INVALID_ARGUMENT);
+}
+
+TEST_F(StandInCarveout, ChangeIsSentUnderTheSettingsName)
+{
+    StartStandIn("accept");
+    EXPECT_EQ(kav::smi::fwupd_set_carveout(2), KAVSMI_STATUS_SUCCESS);
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"GetBiosSettings", kSetOneGig}));
+}
+
+TEST_F(StandInCarveout, SettingWithoutNameFailsAndSendsNothing)
+{
+    StartStandIn("no-name");
+    kavsmi_uma_carveout_info_t info{};
+    EXPECT_EQ(kav::smi::fwupd_get_carveout_info(&info), KAVSMI_STATUS_SUCCESS);
+    EXPECT_EQ(kav::smi::fwupd_set_carveout(0), KAVSMI_STATUS_REQUEST_FAILED);
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"GetBiosSettings", "GetBiosSettings"}));
+}
+
+TEST_F(StandInCarveout, PermissionDeniedErrorIsNoPermission)
+{
+    StartStandIn("permission-denied");
+    EXPECT_EQ(kav::smi::fwupd_set_carveout(0), KAVSMI_STATUS_NO_PERMISSION);
+}
+
+TEST_F(StandInCarveout, SetWithoutReplyIsRequestFailed)
+{
+    // The stand-in drops off the bus instead of answering, so the bus fails the
+    // call at once rather than after the client's 30 s time-out.
+    StartStandIn("silent-set");
+    EXPECT_EQ(kav::smi::fwupd_set_carveout(0), KAVSMI_STATUS_REQUEST_FAILED);
+    EXPECT_EQ(Calls().size(), 2u);
+}
+
+struct DryRunCase {
+    const char *label;
+    const char *value; // null: unset
+    bool sent;
+};
+
+class StandInDryRun : public StandInCarveout, public ::testing::WithParamInterface<DryRunCase>
+{
+};
+
+TEST_P(StandInDryRun, OnlyExactlyOneSuppressesTheChange)
+{
+    StartStandIn("accept");
+    if (GetParam().value != nullptr)
+        setenv("KAVSMI_DRY_RUN", GetParam().value, 1);
+    EXPECT_EQ(kav::smi::fwupd_set_carveout(2), KAVSMI_STATUS_SUCCESS);
+    std::vector<std::string> expected = {"GetBiosSettings"};
+    if (GetParam().sent)
+        expected.push_back(kSetOneGig);
+    EXPECT_EQ(Calls(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, StandInDryRun,
+    ::testing::Values(DryRunCase{"unset", nullptr, true}, DryRunCase{"one", "1", false},
+                      DryRunCase{"empty", "", true}, DryRunCase{"zero", "0", true},
+                      DryRunCase{"eleven", "11", true}, DryRunCase{"true", "true", true},
+                      DryRunCase{"one_space", "1 ", true}),
+    [](const ::testing::TestParamInfo<DryRunCase> &case_info) {
+        return std::string(case_info.param.label);
+    });
+
+} // namespace
+} // namespace carveout_test
