@@ -13,6 +13,7 @@ namespace
 
 using menus::HostState;
 using menus::Kit;
+using menus::press;
 using tui::Key;
 
 // From the main menu's first item: into the driver menu, turn the driver on and

@@ -12,6 +12,7 @@ namespace
 
 using menus::HostState;
 using menus::Kit;
+using menus::press;
 using tui::Key;
 
 // Values of "Install Driver" and "Start on install" at window column 29.

@@ -215,8 +215,12 @@ inline bool is_grey(const tui::Terminal &terminal, const std::string &item)
 // Waits until the message line reads `text` (from column 1 of the window).
 inline bool wait_message(tui::Terminal &terminal, const std::string &text)
 {
-    return terminal.wait_until(
-        [&] { return text_at(terminal, 28, 1).rfind(text, 0) == 0; }, 5000, text.c_str());
+    if (!terminal.wait_until([&] { return text_at(terminal, 28, 1).rfind(text, 0) == 0; }, 5000,
+                             text.c_str()))
+        return false;
+    // The message comes before the rest of the redraw: let that arrive too.
+    terminal.settle(300);
+    return true;
 }
 
 // Starts orim_ui and waits for the main menu.

@@ -11,6 +11,7 @@ namespace
 {
 
 using menus::Kit;
+using menus::press;
 using tui::Key;
 
 bool open_post_menu(tui::Terminal &terminal)

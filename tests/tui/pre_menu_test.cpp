@@ -11,6 +11,7 @@ namespace
 {
 
 using menus::Kit;
+using menus::press;
 using tui::Key;
 
 const char *ACTIONS[] = {"Display  Dependencies", "Validate Dependencies", "Install  Dependencies"};
@@ -205,7 +206,8 @@ TEST(PreMenu, FailedInstallShowsTheLogFolder)
     press(terminal, Key::Down, 2);
     terminal.key(Key::Enter);
     ASSERT_TRUE(menus::wait_message(terminal, "ERROR: Failed to install dependencies."));
-    EXPECT_EQ(menus::text_at(terminal, 7, 5), "Install logs:");
+    ASSERT_TRUE(terminal.wait_until(
+        [&] { return menus::text_at(terminal, 7, 5) == "Install logs:"; }, 5000, "log label"));
     EXPECT_EQ(menus::text_at(terminal, 8, 5), kit.path() + "/logs");
     EXPECT_TRUE(terminal.screen_contains("Settings:"));
 }
@@ -252,8 +254,9 @@ TEST(PreMenu, OemKernelNotesFollowTheHost)
         ASSERT_TRUE(terminal.wait_until([&] { return mark_of(terminal, "Driver  ") == "X"; }));
         EXPECT_EQ(menus::text_at(terminal, 23, 3), c.row23);
         EXPECT_EQ(menus::text_at(terminal, 24, 3), c.row24);
-        if (c.row23Colour >= 0)
+        if (c.row23Colour >= 0) {
             EXPECT_EQ(terminal.cell(menus::row(23), menus::col(3)).fg, c.row23Colour);
+        }
 
         // Clearing Orim leaves only the driver note.
         press(terminal, Key::Up, 2);
