@@ -17,8 +17,9 @@
 extern "C" {
 #endif
 
-/* Reads one decimal number from a text attribute. Text that does not begin
- * with a number still gives 0 and leaves the destination as it was. */
+/* Reads one decimal number from the first 255 bytes of a text attribute.
+ * Text that does not begin with a number still gives 0 and leaves the
+ * destination as it was; an empty attribute gives 61 (ENODATA). */
 int readsys_u32(const char *path, uint32_t *value);
 int readsys_u64(const char *path, uint64_t *value);
 

@@ -1,6 +1,6 @@
 #include "smi/cpu/cpu_paths.h"
 
-#include <cinttypes>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 
@@ -34,15 +34,20 @@ bool make_path(int file_kind, const char *directory, uint32_t number, char (&pat
     const char *name = file_template(file_kind);
     if (name == nullptr)
         return false;
+    // Plain copies rather than a formatted print: batch reads build one path
+    // per file and this is most of their cost beyond the system calls.
     char joined[path_size];
-    orim::format_text(joined, "%s/%s", directory != nullptr ? directory : "", name);
+    orim::copy_text(joined, directory);
+    orim::append_text(joined, "/");
+    orim::append_text(joined, name);
     const char *mark = strchr(joined, '#');
     if (mark == nullptr) {
         orim::copy_text(path, joined);
         return true;
     }
     char digits[16];
-    orim::format_text(digits, "%" PRIu32, number);
+    std::to_chars_result converted = std::to_chars(digits, digits + sizeof digits - 1, number);
+    *converted.ptr = '\0';
     // Cutting the joined text at the end drops the tail first and the
     // trailing digits only when even they do not fit.
     orim::copy_text_n(path, joined, static_cast<size_t>(mark - joined));

@@ -32,13 +32,34 @@ int close_written(FILE *stream, int status)
     return status;
 }
 
-// Ends a number scan: only end of input or a read error is a failure; text
-// that is not a number leaves the destination alone and still succeeds.
-int finish_scan(FILE *stream, int scanned)
+// The text of a small attribute, terminated. One read is enough: sysfs hands
+// out an attribute whole and a number fits in the first 255 bytes. Plain
+// descriptors instead of a stream spare an allocation and a status call per
+// read, which is what batch reads of many counters pay for. -1 with errno set
+// on failure.
+ssize_t read_attribute(const char *path, char (&text)[256])
 {
-    int status = scanned == EOF ? nothing_read(stream) : 0;
-    fclose(stream); // read-only: nothing left to flush
-    return status;
+    int fd = open(path, O_RDONLY);
+    if (fd < 0)
+        return -1;
+    ssize_t count;
+    do {
+        count = read(fd, text, sizeof text - 1);
+    } while (count < 0 && errno == EINTR);
+    int saved = errno;
+    close(fd);
+    errno = saved;
+    if (count >= 0)
+        text[count] = '\0';
+    return count;
+}
+
+// Only end of input (an empty attribute, or white space alone) is a failure
+// of the scan itself; text that is not a number leaves the destination alone
+// and still succeeds.
+int scan_status(int scanned)
+{
+    return scanned == EOF ? ENODATA : 0;
 }
 
 int finish_print(FILE *stream, int printed)
@@ -54,20 +75,20 @@ int readsys_u32(const char *path, uint32_t *value)
 {
     if (path == nullptr || value == nullptr)
         return EFAULT;
-    FILE *stream = fopen(path, "r");
-    if (stream == nullptr)
+    char text[256];
+    if (read_attribute(path, text) < 0)
         return failure(EIO);
-    return finish_scan(stream, fscanf(stream, "%" SCNu32, value));
+    return scan_status(sscanf(text, "%" SCNu32, value));
 }
 
 int readsys_u64(const char *path, uint64_t *value)
 {
     if (path == nullptr || value == nullptr)
         return EFAULT;
-    FILE *stream = fopen(path, "r");
-    if (stream == nullptr)
+    char text[256];
+    if (read_attribute(path, text) < 0)
         return failure(EIO);
-    return finish_scan(stream, fscanf(stream, "%" SCNu64, value));
+    return scan_status(sscanf(text, "%" SCNu64, value));
 }
 
 int readsys_str(const char *path, char *buffer, int size)

@@ -21,6 +21,7 @@ const FakeAttribute kOtherSetting{"kav-gpu", "boot_mode", "Fast", "Fast;Full"};
 const FakeAttribute kHpMemory{"hp-bioscfg", "Dedicated_Graphics_Memory", "Auto", "Auto;1 GB;2 GB"};
 
 constexpr uid_t kUnprivileged = 65534;
+constexpr int kCannotDrop = 3;
 
 class FwupdCarveout : public BusFixture
 {
@@ -158,7 +159,7 @@ std::string RunUnprivileged(uint32_t index)
         close(channel[0]);
         alarm(60); // never outlive the test
         if (setgroups(0, nullptr) != 0 || setgid(kUnprivileged) != 0 || setuid(kUnprivileged) != 0)
-            _exit(3);
+            _exit(kCannotDrop);
         kavsmi_uma_carveout_info_t info{};
         int get = kav::smi::fwupd_get_carveout_info(&info);
         int set = kav::smi::fwupd_set_carveout(index);
@@ -176,6 +177,8 @@ std::string RunUnprivileged(uint32_t index)
         report.append(buffer, static_cast<size_t>(got));
     close(channel[0]);
     int status = WaitExit(child, 70000);
+    if (status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == kCannotDrop)
+        return "cannot drop privileges";
     if (status == -1 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return report + " (child wait status " + std::to_string(status) + ")";
     return report;
@@ -184,8 +187,11 @@ std::string RunUnprivileged(uint32_t index)
 TEST_F(FwupdCarveout, UnprivilegedCallerHasNoPermission)
 {
     StartDaemon({kCarveout});
+    std::string report = RunUnprivileged(2);
+    if (report == "cannot drop privileges")
+        GTEST_SKIP() << "this process cannot switch to an unprivileged user";
     // The daemon hides the current value from such callers, so nothing matches.
-    EXPECT_EQ(RunUnprivileged(2), "get=0 current=3 options=3 set=10");
+    EXPECT_EQ(report, "get=0 current=3 options=3 set=10");
     EXPECT_EQ(CurrentValue(kCarveout), "512M");
 }
 

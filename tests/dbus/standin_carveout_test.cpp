@@ -1,7 +1,12 @@
 // The client against our own stand-in service, for replies and failures the
 // real daemon cannot be made to produce.
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <thread>
+
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -133,6 +138,37 @@ TEST_F(StandInCarveout, SetWithoutReplyIsRequestFailed)
     StartStandIn("silent-set");
     EXPECT_EQ(kav::smi::fwupd_set_carveout(0), KAVSMI_STATUS_REQUEST_FAILED);
     EXPECT_EQ(Calls().size(), 2u);
+    // It left on its own and cleanly (a leak report under the sanitizers would not).
+    int status = WaitExit(pid_, 10000);
+    if (status != -1)
+        pid_ = -1;
+    EXPECT_TRUE(status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << "stand-in wait status " << status << "; log: " << ReadFile(record_ + ".log");
+}
+
+TEST_F(StandInCarveout, ConcurrentCallersEachGetTheRecord)
+{
+    // The first calls race for the one-time load; each call has its own connection.
+    StartStandIn("accept");
+    constexpr int kThreads = 4;
+    constexpr int kCallsEach = 5;
+    std::atomic<int> good{0};
+    std::vector<std::thread> callers;
+    for (int t = 0; t < kThreads; ++t) {
+        callers.emplace_back([&good] {
+            for (int i = 0; i < kCallsEach; ++i) {
+                kavsmi_uma_carveout_info_t info{};
+                if (kav::smi::fwupd_get_carveout_info(&info) == KAVSMI_STATUS_SUCCESS &&
+                    info.num_options == 3 && info.current_index == 1 &&
+                    std::string(info.options[2].name) == "1G")
+                    good.fetch_add(1);
+            }
+        });
+    }
+    for (std::thread &caller : callers)
+        caller.join();
+    EXPECT_EQ(good.load(), kThreads * kCallsEach);
+    EXPECT_EQ(Calls().size(), static_cast<size_t>(kThreads * kCallsEach));
 }
 
 struct DryRunCase {
@@ -140,6 +176,11 @@ struct DryRunCase {
     const char *value; // null: unset
     bool sent;
 };
+
+void PrintTo(const DryRunCase &c, std::ostream *out)
+{
+    *out << c.label;
+}
 
 class StandInDryRun : public StandInCarveout, public ::testing::WithParamInterface<DryRunCase>
 {

@@ -1,6 +1,7 @@
 // The carveout rules as tables: which setting is the carveout, how the public
 // record is filled, which change may be sent and how the daemon's answer reads.
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,12 @@ struct FindCase {
     std::vector<BiosSetting> settings;
     int expected; // position in settings, -1 for none
 };
+
+// Test names and failure messages show the label, not the bytes.
+void PrintTo(const FindCase &c, std::ostream *out)
+{
+    *out << c.label;
+}
 
 class FindCarveoutTable : public ::testing::TestWithParam<FindCase>
 {
@@ -103,6 +110,12 @@ struct PopulateCase {
     uint32_t num_options;
     uint32_t current_index;
 };
+
+// Test names and failure messages show the label, not the bytes.
+void PrintTo(const PopulateCase &c, std::ostream *out)
+{
+    *out << c.label;
+}
 
 class PopulateTable : public ::testing::TestWithParam<PopulateCase>
 {
@@ -208,6 +221,12 @@ struct WriteCase {
     kavsmi_status_t expected;
 };
 
+// Test names and failure messages show the label, not the bytes.
+void PrintTo(const WriteCase &c, std::ostream *out)
+{
+    *out << c.label;
+}
+
 class WriteTable : public ::testing::TestWithParam<WriteCase>
 {
 };
@@ -250,6 +269,12 @@ struct ReplyCase {
     bool reply;
     kavsmi_status_t expected;
 };
+
+// Test names and failure messages show the label, not the bytes.
+void PrintTo(const ReplyCase &c, std::ostream *out)
+{
+    *out << c.label;
+}
 
 class ReplyTable : public ::testing::TestWithParam<ReplyCase>
 {

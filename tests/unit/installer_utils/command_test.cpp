@@ -2,9 +2,6 @@
 #include "scratch.h"
 #include "utils.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <string>
 #include <vector>
 
@@ -134,45 +131,12 @@ TEST(ExecuteCmd, UsesTheProgramPathWithoutSearchingPath)
     EXPECT_EQ(execute_cmd(folder.at("tool").c_str(), "", nullptr), 0);
 }
 
-// Points this process's standard output and error at a file while alive.
-class CapturedOutput
-{
-public:
-    explicit CapturedOutput(const std::string &path)
-    {
-        fflush(stdout);
-        fflush(stderr);
-        saved_out_ = dup(STDOUT_FILENO);
-        saved_err_ = dup(STDERR_FILENO);
-        int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        EXPECT_GE(fd, 0);
-        dup2(fd, STDOUT_FILENO);
-        dup2(fd, STDERR_FILENO);
-        close(fd);
-    }
-    ~CapturedOutput()
-    {
-        fflush(stdout);
-        fflush(stderr);
-        dup2(saved_out_, STDOUT_FILENO);
-        dup2(saved_err_, STDERR_FILENO);
-        close(saved_out_);
-        close(saved_err_);
-    }
-    CapturedOutput(const CapturedOutput &) = delete;
-    CapturedOutput &operator=(const CapturedOutput &) = delete;
-
-private:
-    int saved_out_ = -1;
-    int saved_err_ = -1;
-};
-
 TEST(ExecuteCmd, DiscardsTheProgramsOutputWithoutAWindow)
 {
     scratch::Folder folder;
     std::string recorder = write_recorder(folder);
     {
-        CapturedOutput capture(folder.at("streams.txt"));
+        scratch::CapturedOutput capture(folder.at("streams.txt"));
         EXPECT_EQ(execute_cmd(recorder.c_str(), "ran", nullptr), 0);
     }
     EXPECT_EQ(scratch::read_file(folder.at("argv.txt")), "[ran]\n");

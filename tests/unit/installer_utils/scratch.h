@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -82,6 +84,43 @@ public:
 
 private:
     std::string saved_;
+};
+
+// Points one of this process's streams at a file while alive; without a stream
+// given, both standard output and standard error.
+class CapturedOutput
+{
+public:
+    explicit CapturedOutput(const std::string &path, int stream = -1)
+    {
+        fflush(stdout);
+        fflush(stderr);
+        int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        EXPECT_GE(fd, 0);
+        for (int target : {STDOUT_FILENO, STDERR_FILENO}) {
+            if (stream >= 0 && stream != target)
+                continue;
+            saved_[target] = dup(target);
+            dup2(fd, target);
+        }
+        close(fd);
+    }
+    ~CapturedOutput()
+    {
+        fflush(stdout);
+        fflush(stderr);
+        for (int target : {STDOUT_FILENO, STDERR_FILENO}) {
+            if (saved_[target] < 0)
+                continue;
+            dup2(saved_[target], target);
+            close(saved_[target]);
+        }
+    }
+    CapturedOutput(const CapturedOutput &) = delete;
+    CapturedOutput &operator=(const CapturedOutput &) = delete;
+
+private:
+    int saved_[3] = {-1, -1, -1};
 };
 
 } // namespace scratch

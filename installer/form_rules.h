@@ -1,0 +1,26 @@
+// Rules of the text form's key loop, kept apart from the form library.
+#ifndef ORIM_FORM_RULES_H
+#define ORIM_FORM_RULES_H
+
+// Backspace deletes only when there is text left of the cursor: the cursor stands
+// right of the field's first column, or the field has scrolled sideways so that
+// characters are hidden left of its first column.
+bool form_backspace_deletes(int cursorCol, int fieldFirstCol, int hiddenColsLeft);
+
+// The keys the loop treats itself, and what it does with them.
+enum class FormKeyAction {
+    Finish, // Enter: store the text and leave
+    Clear,  // Ctrl+D: empty the field
+    DeletePrevious,
+    DeleteChar,
+    Left,
+    Right,
+    NextField, // Down, only when moving between fields is allowed
+    PrevField, // Up, likewise
+    Ignore,
+    PassOn, // anything else goes to the form library unchanged
+};
+
+FormKeyAction form_key_action(int key, bool arrowsBetweenFields);
+
+#endif

@@ -1,0 +1,23 @@
+// Help screens: the markup of the kit's help files and the page they are shown on.
+// The functions that draw are declared with the rest of the toolkit in installer.h.
+#ifndef ORIM_HELP_MENU_H
+#define ORIM_HELP_MENU_H
+
+#include <curses.h>
+
+enum : int {
+    HELP_PAGE_ROWS = 22, // text rows 4 to 25 of the menu window
+    HELP_FIRST_ROW = 4,
+    HELP_TEXT_COL = 1,
+    HELP_TAG_LENGTH = 4, // "[H1]"
+};
+
+// A help line's heading level: 1 to 3 for "[H1]" to "[H3]" standing at the very
+// start of the line (exactly these characters), 0 for any other line.
+int help_line_level(const char *line);
+// The text to show: the line without its tag (the whole line when it has none).
+const char *help_line_body(const char *line);
+// Curses attributes of a level: bold in colour pair 2, 6 or 7; none for 0.
+chtype help_line_attributes(int level);
+
+#endif

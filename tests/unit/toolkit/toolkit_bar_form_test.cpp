@@ -1,0 +1,205 @@
+// The progress bar's text and the child's result, and the text form's key rules
+// and field properties (against the real form library on a screen that writes to
+// /dev/null).
+#include "form_rules.h"
+#include "installer.h"
+#include "progress_bar.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace
+{
+
+TEST(ProgressBarText, FilledCellsFromPercent)
+{
+    const std::pair<int, int> cases[] = {{0, 0},   {1, 0},    {2, 1},    {50, 39},
+                                         {99, 77}, {100, 78}, {101, 78}, {-5, 0}};
+    for (auto [percent, cells] : cases)
+        EXPECT_EQ(progress_filled_cells(percent), cells) << percent << "%";
+}
+
+std::string bar_text(int percent, bool withNumber)
+{
+    char bar[PROGRESS_BAR_TEXT_LENGTH + 1];
+    EXPECT_TRUE(format_progress_bar(percent, withNumber, bar, sizeof bar));
+    return bar;
+}
+
+TEST(ProgressBarText, TextWithAndWithoutTheNumber)
+{
+    EXPECT_EQ(bar_text(50, false), "[" + std::string(39, '#') + std::string(39, ' ') + "]");
+    EXPECT_EQ(bar_text(100, false), "[" + std::string(78, '#') + "]");
+    EXPECT_EQ(bar_text(1, false), "[" + std::string(78, ' ') + "]");
+    // The number stands over "[" and the first three cells, right-aligned.
+    EXPECT_EQ(bar_text(50, true), " 50%" + std::string(36, '#') + std::string(39, ' ') + "]");
+    EXPECT_EQ(bar_text(7, true), "  7%" + std::string(2, '#') + std::string(73, ' ') + "]");
+    EXPECT_EQ(bar_text(100, true), "100%" + std::string(75, '#') + "]");
+}
+
+TEST(ProgressBarText, RefusesABufferTooSmall)
+{
+    char small[PROGRESS_BAR_TEXT_LENGTH];
+    small[0] = 'x';
+    EXPECT_FALSE(format_progress_bar(50, false, small, sizeof small));
+    EXPECT_STREQ(small, "");
+}
+
+TEST(ProgressBarText, SweepStartsOverAfterHundred)
+{
+    EXPECT_EQ(progress_next_percent(0), 1);
+    EXPECT_EQ(progress_next_percent(99), 100);
+    EXPECT_EQ(progress_next_percent(100), 0);
+}
+
+TEST(ProgressBarText, ChildResultFromRealWaitStatuses)
+{
+    struct Case {
+        int code;   // exit code, or -signal
+        int result; // what the waiting function reports
+    };
+    for (Case c : {Case{0, 0}, Case{3, 3}, Case{255, 255}, Case{-SIGKILL, 128 + SIGKILL},
+                   Case{-SIGTERM, 128 + SIGTERM}}) {
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (c.code < 0)
+                raise(-c.code);
+            _exit(c.code);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_EQ(child_result_from_wait_status(status), c.result) << c.code;
+    }
+}
+
+TEST(ProgressBarText, WaitingForAProcessThatIsNoChildFails)
+{
+    // Process 1 is never our child; waiting cannot succeed and must not report 0.
+    EXPECT_EQ(wait_with_progress_bar(1, 1000, false), -1);
+}
+
+TEST(FormRules, BackspaceOnlyWithTextLeftOfTheCursor)
+{
+    EXPECT_FALSE(form_backspace_deletes(30, 30, 0));
+    EXPECT_TRUE(form_backspace_deletes(31, 30, 0));
+    EXPECT_TRUE(form_backspace_deletes(30, 30, 12)); // scrolled sideways
+}
+
+TEST(FormRules, KeyActions)
+{
+    struct Case {
+        int key;
+        bool arrows;
+        FormKeyAction action;
+    };
+    const Case cases[] = {
+        {'\n', false, FormKeyAction::Finish},
+        {4, false, FormKeyAction::Clear},
+        {8, false, FormKeyAction::DeletePrevious},
+        {127, false, FormKeyAction::DeletePrevious},
+        {KEY_BACKSPACE, false, FormKeyAction::DeletePrevious},
+        {KEY_DC, false, FormKeyAction::DeleteChar},
+        {KEY_LEFT, false, FormKeyAction::Left},
+        {KEY_RIGHT, false, FormKeyAction::Right},
+        {KEY_DOWN, false, FormKeyAction::Ignore},
+        {KEY_UP, false, FormKeyAction::Ignore},
+        {KEY_DOWN, true, FormKeyAction::NextField},
+        {KEY_UP, true, FormKeyAction::PrevField},
+        {'a', false, FormKeyAction::PassOn},
+        {KEY_RESIZE, false, FormKeyAction::PassOn},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(form_key_action(c.key, c.arrows), c.action) << c.key << " " << c.arrows;
+}
+
+// A curses screen whose output goes nowhere, so the form library runs for real.
+class FormOnScreen : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        out_ = fopen("/dev/null", "w");
+        in_ = fopen("/dev/null", "r");
+        ASSERT_NE(out_, nullptr);
+        ASSERT_NE(in_, nullptr);
+        screen_ = newterm("vt100", out_, in_);
+        if (screen_ == nullptr)
+            GTEST_SKIP() << "no terminal description for vt100";
+        win_ = newwin(MAIN_WINDOW_ROWS, MAIN_WINDOW_COLS, 0, 0);
+        ASSERT_NE(win_, nullptr);
+    }
+    void TearDown() override
+    {
+        if (win_ != nullptr)
+            delwin(win_);
+        if (screen_ != nullptr) {
+            endwin();
+            delscreen(screen_);
+        }
+        if (out_ != nullptr)
+            fclose(out_);
+        if (in_ != nullptr)
+            fclose(in_);
+    }
+
+    FILE *out_ = nullptr;
+    FILE *in_ = nullptr;
+    SCREEN *screen_ = nullptr;
+    WINDOW *win_ = nullptr;
+};
+
+TEST_F(FormOnScreen, NineteenFieldsAreTheMost)
+{
+    MenuData data = {};
+    EXPECT_EQ(create_form(&data, win_, 20, 50, 1, 1, 2), -1);
+    EXPECT_EQ(data.form, nullptr);
+    EXPECT_EQ(data.fields[0], nullptr);
+    EXPECT_EQ(create_form(&data, win_, 0, 50, 1, 1, 2), -1);
+
+    ASSERT_EQ(create_form(&data, win_, 19, 50, 1, 1, 2), 0);
+    EXPECT_EQ(data.fieldCount, 19);
+    EXPECT_NE(data.fields[18], nullptr);
+    EXPECT_EQ(data.fields[19], nullptr);
+    int row = 0, col = 0, ignored = 0;
+    ASSERT_EQ(field_info(data.fields[18], &ignored, &ignored, &row, &col, &ignored, &ignored),
+              E_OK);
+    EXPECT_EQ(row, 19);
+    EXPECT_EQ(col, 2);
+    destroy_form(&data);
+    EXPECT_EQ(data.form, nullptr);
+    EXPECT_EQ(data.fieldCount, 0);
+    EXPECT_EQ(data.fields[0], nullptr);
+}
+
+TEST_F(FormOnScreen, FieldGrowsToHundredCharactersAndKeepsText)
+{
+    MenuData data = {};
+    ASSERT_EQ(create_form(&data, win_, 1, 50, 1, 8, 29), 0);
+    ASSERT_EQ(post_form(data.form), E_OK);
+    // Typing at the first position must not wipe the text already there.
+    set_field_buffer(data.fields[0], 0, "/opt");
+    form_driver(data.form, REQ_BEG_LINE);
+    form_driver(data.form, 'x');
+    int refused = 0;
+    for (int i = 0; i < 120; ++i)
+        if (form_driver(data.form, 'a' + i % 26) != E_OK)
+            ++refused;
+    form_driver(data.form, REQ_VALIDATION);
+    std::string text = field_buffer(data.fields[0], 0);
+    text.erase(text.find_last_not_of(' ') + 1);
+    EXPECT_EQ(text.size(), static_cast<size_t>(FORM_FIELD_MAX_LENGTH));
+    EXPECT_EQ(text.substr(0, 1), "x");
+    EXPECT_EQ(text.substr(text.size() - 4), "/opt");
+    EXPECT_EQ(refused, 120 - (FORM_FIELD_MAX_LENGTH - 5));
+    // A full field does not jump to another one.
+    EXPECT_EQ(current_field(data.form), data.fields[0]);
+    destroy_form(&data);
+}
+
+} // namespace
