@@ -82,7 +82,10 @@ const char *driver_status_message(int status, bool *isError)
     }
 }
 
-bool driver_install_item_selectable(const DriverConfig *config) { return !config->installBlocked; }
+bool driver_install_item_selectable(const DriverConfig *config)
+{
+    return !config->installBlocked;
+}
 
 bool driver_uninstall_item_selectable(const DriverConfig *config)
 {

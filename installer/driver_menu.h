@@ -31,9 +31,9 @@ extern bool gDriverStatusCheck;
 // What the host probes answered.
 struct DriverProbe {
     bool dkmsInstalled;
-    bool packageInstalled;   // the driver's dkms package
-    bool sourceFound;        // check_dkms_status returned 0
-    const char *sourceText;  // its text (a /usr/src folder or the dkms listing)
+    bool packageInstalled;  // the driver's dkms package
+    bool sourceFound;       // check_dkms_status returned 0
+    const char *sourceText; // its text (a /usr/src folder or the dkms listing)
 };
 
 struct DriverStatus {

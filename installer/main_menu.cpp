@@ -3,6 +3,7 @@
 
 #include "common/bounded_copy.h"
 #include "driver_menu.h"
+#include "main_menu_install.h"
 #include "post_menu.h"
 #include "pre_menu.h"
 
@@ -136,6 +137,7 @@ void handle_key_enter(ITEM *item, MenuData *data, bool *quit, bool *installChose
         break;
     case MAIN_MENU_DRIVER_INDEX:
         do_driver_menu();
+        set_install_state(data);
         break;
     case MAIN_MENU_POST_INDEX:
         do_post_menu();

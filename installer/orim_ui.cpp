@@ -2,6 +2,7 @@
 // the order it must happen in; every step is a named function.
 #include "driver_menu.h"
 #include "host_detection.h"
+#include "install_command.h"
 #include "installer.h"
 #include "main_menu.h"
 #include "post_menu.h"
@@ -87,6 +88,5 @@ int main()
     endwin();
     if (!installChosen)
         return 0;
-    // The install command is started here once the argument line exists.
-    return 0;
+    return run_install_command();
 }

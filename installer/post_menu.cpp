@@ -6,8 +6,14 @@ namespace
 {
 
 const char *postMenuOps[] = {
-    "    Add video,render group", "    Add udev rule", " ", "Post Orim setup", " ", "<HELP>",
-    "<DONE>", nullptr,
+    "    Add video,render group",
+    "    Add udev rule",
+    " ",
+    "Post Orim setup",
+    " ",
+    "<HELP>",
+    "<DONE>",
+    nullptr,
 };
 
 const char *postMenuDesc[] = {

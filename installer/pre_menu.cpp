@@ -49,9 +49,13 @@ const char *preMenuDesc[] = {
 
 MenuItems preMenuItems = {11, "Settings:", preMenuOps, preMenuDesc};
 
-const MenuProperties preMenuProps = {
-    "Pre-Install Configuration", "<DONE> to exit : Enter key to select or toggle", 10, 80, 9, 2,
-    11};
+const MenuProperties preMenuProps = {"Pre-Install Configuration",
+                                     "<DONE> to exit : Enter key to select or toggle",
+                                     10,
+                                     80,
+                                     9,
+                                     2,
+                                     11};
 
 MenuData menuPre;
 
@@ -92,7 +96,10 @@ void blank_row(WINDOW *win, int row)
     mvwprintw(win, row, 1, "%*s", MAIN_WINDOW_COLS - 2, "");
 }
 
-ITEM *current_pre_item() { return current_item(menuPre.menu); }
+ITEM *current_pre_item()
+{
+    return current_item(menuPre.menu);
+}
 
 bool item_is_selectable(const ITEM *item)
 {
@@ -131,19 +138,18 @@ void validate_dependencies(MenuData *data)
         print_menu_err_msg(data, "Cannot remove the old %s.", DEPS_LIST_FILE);
         return;
     }
-    int result = execute_cmd_with_progress(INSTALLER_SCRIPT, "deps=validate", slots[0], slots[1],
-                                           slots[2]);
+    int result =
+        execute_cmd_with_progress(INSTALLER_SCRIPT, "deps=validate", slots[0], slots[1], slots[2]);
     touchwin(data->win);
     if (result != 0) {
         print_menu_err_msg(data, "Failed to validate dependencies.");
-    } else if (display_scroll_window("Validate Dependencies", "Missing:", DEPS_LIST_FILE,
-                                     &count) != 0) {
+    } else if (display_scroll_window("Validate Dependencies", "Missing:", DEPS_LIST_FILE, &count) !=
+               0) {
         wait_for_user_input(data->win, 3, 1, "All dependencies installed.");
         print_menu_msg(data, COLOR_PAIR(PAIR_GREEN), "All dependencies installed.");
     } else {
         touchwin(data->win);
-        print_menu_warning_msg(data, "%d Dependencies missing. %s written.", count,
-                               DEPS_LIST_FILE);
+        print_menu_warning_msg(data, "%d Dependencies missing. %s written.", count, DEPS_LIST_FILE);
     }
 }
 
@@ -182,8 +188,8 @@ const char *pre_deps_title(const PreConfig *config)
         "vazire driver and Graphics Dependencies",        // driver, graphics
         "Orim, vazire driver, and Graphics Dependencies", // all three
     };
-    int index = (config->orimDeps ? 1 : 0) | (config->driverDeps ? 2 : 0) |
-                (config->graphicsDeps ? 4 : 0);
+    int index =
+        (config->orimDeps ? 1 : 0) | (config->driverDeps ? 2 : 0) | (config->graphicsDeps ? 4 : 0);
     return titles[index];
 }
 
@@ -243,9 +249,8 @@ void pre_oem_note_texts(const OemNotes &notes, const char *gfxArch, char (&row23
         orim::format_text(row23, "OEM kernel 6.14.0-1018-oem for %s included in Orim dependencies.",
                           gfxArch);
     else if (notes.kernel == OemKernelNote::NeedsUbuntu)
-        orim::format_text(row23,
-                          "WARNING: %s requires Ubuntu 24.04. OEM kernel will not be installed.",
-                          gfxArch);
+        orim::format_text(
+            row23, "WARNING: %s requires Ubuntu 24.04. OEM kernel will not be installed.", gfxArch);
     if (notes.driverUnsupported)
         orim::format_text(row24, "WARNING: Driver installation not supported for %s architecture.",
                           gfxArch);

@@ -20,7 +20,7 @@ enum : int {
     PRE_WORD_SLOTS = 3,
 };
 
-extern const char *const DEPS_LIST_FILE; // "deps_list.txt", left by the script
+extern const char *const DEPS_LIST_FILE;   // "deps_list.txt", left by the script
 extern const char *const INSTALLER_SCRIPT; // "./orim-installer.sh"
 
 // ---------------------------------------------------------------------------
@@ -49,9 +49,9 @@ enum class OemKernelNote {
 };
 
 struct OemNotes {
-    bool drawn;              // false: rows 23 and 24 are left as they are
-    OemKernelNote kernel;    // row 23
-    bool driverUnsupported;  // row 24: driver warning
+    bool drawn;             // false: rows 23 and 24 are left as they are
+    OemKernelNote kernel;   // row 23
+    bool driverUnsupported; // row 24: driver warning
 };
 
 OemNotes pre_oem_notes(bool oemKernelArch, const char *osId, const char *osVersionId,

@@ -22,17 +22,18 @@ void set_driver(tui::Terminal &terminal, bool start)
 {
     press(terminal, Key::Down, 2);
     terminal.key(Key::Enter);
-    ASSERT_TRUE(terminal.wait_for_text("Uninstall Driver"));
+    ASSERT_TRUE(menus::wait_text_settled(terminal, "Uninstall Driver"));
     terminal.key(Key::Enter);
     ASSERT_TRUE(menus::wait_message(terminal, "vazire driver not installed."));
     if (start) {
         terminal.key(Key::Down);
         terminal.key(Key::Enter);
-        ASSERT_TRUE(terminal.wait_until([&] { return menus::text_at(terminal, 6, 29) == "yes"; }));
+        ASSERT_TRUE(menus::wait_settled(terminal,
+                                        [&] { return menus::text_at(terminal, 6, 29) == "yes"; }));
     }
     press(terminal, Key::Down, 6);
     terminal.key(Key::Enter);
-    ASSERT_TRUE(terminal.wait_for_text("Orim Runfile Installer"));
+    ASSERT_TRUE(menus::wait_text_settled(terminal, "Orim Runfile Installer"));
 }
 
 TEST(DriverInstall, DriverOnlyInstallRunsTheScriptWithTheDriverWords)
@@ -44,18 +45,20 @@ TEST(DriverInstall, DriverOnlyInstallRunsTheScriptWithTheDriverWords)
     EXPECT_TRUE(menus::is_grey(terminal, "< INSTALL >"));
 
     set_driver(terminal, true);
-    ASSERT_TRUE(terminal.wait_until([&] { return !menus::is_grey(terminal, "< INSTALL >"); }));
+    ASSERT_TRUE(
+        menus::wait_settled(terminal, [&] { return !menus::is_grey(terminal, "< INSTALL >"); }));
 
     // Post-Install Configuration: group access for the user.
     press(terminal, Key::Up, 5);
     press(terminal, Key::Down, 3);
     terminal.key(Key::Enter);
-    ASSERT_TRUE(terminal.wait_for_text("Set GPU access permissions"));
+    ASSERT_TRUE(menus::wait_text_settled(terminal, "Set GPU access permissions"));
     terminal.key(Key::Enter);
-    ASSERT_TRUE(terminal.wait_until([&] { return menus::text_at(terminal, 6, 32) == "yes"; }));
+    ASSERT_TRUE(
+        menus::wait_settled(terminal, [&] { return menus::text_at(terminal, 6, 32) == "yes"; }));
     press(terminal, Key::Down, 6);
     terminal.key(Key::Enter);
-    ASSERT_TRUE(terminal.wait_for_text("Orim Runfile Installer"));
+    ASSERT_TRUE(menus::wait_text_settled(terminal, "Orim Runfile Installer"));
 
     terminal.key(Key::Down); // < INSTALL >
     terminal.key(Key::Enter);
@@ -74,19 +77,23 @@ TEST(DriverInstall, TurningTheDriverOffTakesTheInstallAway)
     tui::Terminal terminal(kit.options());
     ASSERT_TRUE(menus::wait_main_menu(terminal));
     set_driver(terminal, false);
-    ASSERT_TRUE(terminal.wait_until([&] { return !menus::is_grey(terminal, "< INSTALL >"); }));
+    ASSERT_TRUE(
+        menus::wait_settled(terminal, [&] { return !menus::is_grey(terminal, "< INSTALL >"); }));
 
     // Back in: Enter on the driver turns it off; leaving greys "< INSTALL >".
     press(terminal, Key::Up, 5);
     press(terminal, Key::Down, 2);
     terminal.key(Key::Enter);
-    ASSERT_TRUE(terminal.wait_for_text("Uninstall Driver"));
+    ASSERT_TRUE(menus::wait_text_settled(terminal, "Uninstall Driver"));
+    press(terminal, Key::Up, 6); // the highlight stayed on <DONE>
     terminal.key(Key::Enter);
-    ASSERT_TRUE(terminal.wait_until([&] { return menus::text_at(terminal, 5, 29) == "no"; }));
+    ASSERT_TRUE(
+        menus::wait_settled(terminal, [&] { return menus::text_at(terminal, 5, 29) == "no"; }));
     press(terminal, Key::Down, 6);
     terminal.key(Key::Enter);
-    ASSERT_TRUE(terminal.wait_for_text("Orim Runfile Installer"));
-    ASSERT_TRUE(terminal.wait_until([&] { return menus::is_grey(terminal, "< INSTALL >"); }));
+    ASSERT_TRUE(menus::wait_text_settled(terminal, "Orim Runfile Installer"));
+    ASSERT_TRUE(
+        menus::wait_settled(terminal, [&] { return menus::is_grey(terminal, "< INSTALL >"); }));
 
     // Enter on the grey entry does not start anything.
     press(terminal, Key::Down, 6);

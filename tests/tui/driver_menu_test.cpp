@@ -31,7 +31,8 @@ bool open_driver_menu(tui::Terminal &terminal)
         return false;
     press(terminal, Key::Down, 2); // Orim Options, Driver Options
     terminal.key(Key::Enter);
-    return terminal.wait_for_text("Driver Options") && terminal.wait_for_text("Uninstall Driver");
+    return terminal.wait_for_text("Driver Options") &&
+           menus::wait_text_settled(terminal, "Uninstall Driver");
 }
 
 struct StatusCase {
@@ -45,17 +46,41 @@ struct StatusCase {
 };
 
 const StatusCase statusCases[] = {
-    {"no dkms", {false, false, ""}, nullptr,
-     "ERROR: dkms is not installed. Unable to install vazire driver.", 1, false, false},
-    {"driver package installed", {true, true, ""}, nullptr,
-     "ERROR: vazire driver package install found. Uninstall required.", 1, false, false},
+    {"no dkms",
+     {false, false, ""},
+     nullptr,
+     "ERROR: dkms is not installed. Unable to install vazire driver.",
+     1,
+     false,
+     false},
+    {"driver package installed",
+     {true, true, ""},
+     nullptr,
+     "ERROR: vazire driver package install found. Uninstall required.",
+     1,
+     false,
+     false},
     {"dkms listing names the driver",
-     {true, false, "vazire/6.12.4, 6.1.0-28-amd64, x86_64: installed\n"}, nullptr,
-     "ERROR: vazire driver runfile install found.  Uninstall required.", 1, false, true},
-    {"runfile source under /usr/src", {true, false, ""}, "vazire-x",
-     "ERROR: vazire driver runfile install found.  Uninstall required.", 1, false, true},
-    {"nothing installed", {true, false, "zfs/2.1.11, 6.1.0-28-amd64, x86_64: installed\n"},
-     nullptr, "vazire driver not installed.", 2, true, false},
+     {true, false, "vazire/6.12.4, 6.1.0-28-amd64, x86_64: installed\n"},
+     nullptr,
+     "ERROR: vazire driver runfile install found.  Uninstall required.",
+     1,
+     false,
+     true},
+    {"runfile source under /usr/src",
+     {true, false, ""},
+     "vazire-x",
+     "ERROR: vazire driver runfile install found.  Uninstall required.",
+     1,
+     false,
+     true},
+    {"nothing installed",
+     {true, false, "zfs/2.1.11, 6.1.0-28-amd64, x86_64: installed\n"},
+     nullptr,
+     "vazire driver not installed.",
+     2,
+     true,
+     false},
 };
 
 TEST(DriverMenu, FirstEnterChecksTheHost)
@@ -72,8 +97,9 @@ TEST(DriverMenu, FirstEnterChecksTheHost)
         tui::LaunchOptions options =
             c.usrSrcEntry == nullptr
                 ? kit.options()
-                : kit.namespace_options(std::string("mount -t tmpfs none /usr/src && mkdir /usr/src/") +
-                                        c.usrSrcEntry);
+                : kit.namespace_options(
+                      std::string("mount -t tmpfs none /usr/src && mkdir /usr/src/") +
+                      c.usrSrcEntry);
         tui::Terminal terminal(options);
         ASSERT_TRUE(open_driver_menu(terminal));
         // Nothing is checked when the menu opens; every item but the help and
@@ -129,14 +155,14 @@ TEST(DriverMenu, SecondEnterTurnsTheDriverOffAndGreysItsItems)
 
     terminal.key(Key::Up);
     terminal.key(Key::Enter);
-    ASSERT_TRUE(terminal.wait_until([&] { return install_value(terminal) == "yes"; }));
+    ASSERT_TRUE(menus::wait_settled(terminal, [&] { return install_value(terminal) == "yes"; }));
     terminal.key(Key::Down);
     terminal.key(Key::Enter);
-    ASSERT_TRUE(terminal.wait_until([&] { return start_value(terminal) == "yes"; }));
+    ASSERT_TRUE(menus::wait_settled(terminal, [&] { return start_value(terminal) == "yes"; }));
 
     terminal.key(Key::Up);
     terminal.key(Key::Enter);
-    ASSERT_TRUE(terminal.wait_until([&] { return install_value(terminal) == "no"; }));
+    ASSERT_TRUE(menus::wait_settled(terminal, [&] { return install_value(terminal) == "no"; }));
     EXPECT_EQ(menus::text_at(terminal, 28, 1, 60), ""); // the message line is cleared
     EXPECT_TRUE(menus::is_grey(terminal, "Install Driver"));
     EXPECT_TRUE(menus::is_grey(terminal, "Start on install"));
@@ -188,7 +214,8 @@ TEST(DriverMenu, UninstallingTheRunfileCopy)
             ASSERT_TRUE(menus::wait_message(terminal, "vazire driver not installed."));
             EXPECT_EQ(install_value(terminal), "yes");
         } else {
-            ASSERT_TRUE(menus::wait_message(terminal, "ERROR: vazire driver runfile install found."));
+            ASSERT_TRUE(
+                menus::wait_message(terminal, "ERROR: vazire driver runfile install found."));
             EXPECT_EQ(install_value(terminal), "no");
         }
     }
@@ -204,7 +231,7 @@ TEST(DriverMenu, ArchitectureWarningFollowsTheDriver)
     EXPECT_EQ(menus::text_at(terminal, 24, 3), "");
 
     terminal.key(Key::Enter);
-    ASSERT_TRUE(terminal.wait_until([&] {
+    ASSERT_TRUE(menus::wait_settled(terminal, [&] {
         return menus::text_at(terminal, 24, 3) ==
                "WARNING: Driver installation not supported for gfx1210 architecture.";
     }));
@@ -212,7 +239,8 @@ TEST(DriverMenu, ArchitectureWarningFollowsTheDriver)
     EXPECT_EQ(install_value(terminal), "yes");
 
     terminal.key(Key::Enter);
-    ASSERT_TRUE(terminal.wait_until([&] { return menus::text_at(terminal, 24, 3).empty(); }));
+    ASSERT_TRUE(
+        menus::wait_settled(terminal, [&] { return menus::text_at(terminal, 24, 3).empty(); }));
     EXPECT_EQ(install_value(terminal), "no");
 }
 

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -24,7 +25,10 @@ constexpr int WIN_ROW = 4;
 constexpr int WIN_COL = 4;
 constexpr int MESSAGE_ROW = WIN_ROW + 28;
 
-inline std::string orim_ui() { return tui::build_dir() + "/installer/orim_ui"; }
+inline std::string orim_ui()
+{
+    return tui::build_dir() + "/installer/orim_ui";
+}
 
 // What the package tools of the host report.
 struct HostState {
@@ -81,7 +85,10 @@ public:
     {
         kit_.write_file(name, content);
     }
-    void remove(const std::string &name) const { std::filesystem::remove(kit_.path() + "/" + name); }
+    void remove(const std::string &name) const
+    {
+        std::filesystem::remove(kit_.path() + "/" + name);
+    }
     bool exists(const std::string &name) const
     {
         return std::filesystem::exists(kit_.path() + "/" + name);
@@ -108,8 +115,9 @@ public:
         const std::string query = "#!/bin/sh\nname=\"$2\"\ngrep -q \"^$name/\" " + list + "\n";
         bin_.write_file("rpm", query, true);
         bin_.write_file("dpkg", query, true);
-        bin_.write_file("dkms", "#!/bin/sh\n[ \"$1\" = status ] || exit 0\ncat " + bin_.path() +
-                                    "/dkms_status.txt\n",
+        bin_.write_file("dkms",
+                        "#!/bin/sh\n[ \"$1\" = status ] || exit 0\ncat " + bin_.path() +
+                            "/dkms_status.txt\n",
                         true);
     }
 
@@ -182,8 +190,14 @@ inline void press(tui::Terminal &terminal, tui::Key key, int times = 1)
 }
 
 // Terminal row of a window row.
-inline int row(int windowRow) { return WIN_ROW + windowRow; }
-inline int col(int windowCol) { return WIN_COL + windowCol; }
+inline int row(int windowRow)
+{
+    return WIN_ROW + windowRow;
+}
+inline int col(int windowCol)
+{
+    return WIN_COL + windowCol;
+}
 
 // The text of a window row from a window column up to the right border (or
 // `width` cells), trailing blanks removed.
@@ -210,6 +224,25 @@ inline int colour_of(const tui::Terminal &terminal, const std::string &text)
 inline bool is_grey(const tui::Terminal &terminal, const std::string &item)
 {
     return colour_of(terminal, item) == 4; // colour pair 5: blue
+}
+
+// Waits for a condition, then lets the rest of the redraw arrive: one key's
+// output may reach the terminal in several pieces.
+inline bool wait_settled(tui::Terminal &terminal, const std::function<bool()> &condition,
+                         int timeout_ms = 5000, const char *what = "condition")
+{
+    if (!terminal.wait_until(condition, timeout_ms, what))
+        return false;
+    terminal.settle(300);
+    return true;
+}
+
+inline bool wait_text_settled(tui::Terminal &terminal, const std::string &text)
+{
+    if (!terminal.wait_for_text(text))
+        return false;
+    terminal.settle(300);
+    return true;
 }
 
 // Waits until the message line reads `text` (from column 1 of the window).

@@ -20,7 +20,7 @@ bool open_post_menu(tui::Terminal &terminal)
         return false;
     press(terminal, Key::Down, 3); // Orim Options, Driver Options, Post-Install Configuration
     terminal.key(Key::Enter);
-    return terminal.wait_for_text("Set GPU access permissions");
+    return menus::wait_text_settled(terminal, "Set GPU access permissions");
 }
 
 // Values of the group, udev and setup items (window rows 6, 7 and 9, column 32).
@@ -32,7 +32,8 @@ std::array<std::string, 3> values(const tui::Terminal &terminal)
 
 bool wait_values(tui::Terminal &terminal, const std::array<std::string, 3> &expected)
 {
-    return terminal.wait_until([&] { return values(terminal) == expected; }, 5000, "values");
+    return menus::wait_settled(
+        terminal, [&] { return values(terminal) == expected; }, 5000, "values");
 }
 
 TEST(PostMenu, StartsWithoutAccessAndWithTheSetupStep)
@@ -87,7 +88,7 @@ TEST(PostMenu, AccessOptionsExcludeEachOther)
     terminal.key(Key::Enter);
     ASSERT_TRUE(terminal.wait_for_text_gone("Set GPU access permissions"));
     terminal.key(Key::Enter);
-    ASSERT_TRUE(terminal.wait_for_text("Set GPU access permissions"));
+    ASSERT_TRUE(menus::wait_text_settled(terminal, "Set GPU access permissions"));
     ASSERT_TRUE(wait_values(terminal, {"no", "yes", "no"}));
     EXPECT_TRUE(menus::is_grey(terminal, "Add video,render group"));
 }

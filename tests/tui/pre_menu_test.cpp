@@ -22,7 +22,7 @@ bool open_pre_menu(tui::Terminal &terminal)
     if (!menus::wait_main_menu(terminal))
         return false;
     terminal.key(Key::Enter);
-    return terminal.wait_for_text("Settings:") && terminal.wait_for_text("Graphics [");
+    return terminal.wait_for_text("Settings:") && menus::wait_text_settled(terminal, "Graphics [");
 }
 
 // Toggles the chosen categories from the first item, and leaves the highlight
@@ -58,7 +58,8 @@ TEST(PreMenu, ActionsAreGreyUntilACategoryIsChosen)
     // The category marks sit at window column 15, between the brackets.
     terminal.key(Key::Down); // Driver
     terminal.key(Key::Enter);
-    ASSERT_TRUE(terminal.wait_until([&] { return mark_of(terminal, "Driver  ") == "X"; }));
+    ASSERT_TRUE(
+        menus::wait_settled(terminal, [&] { return mark_of(terminal, "Driver  ") == "X"; }));
     EXPECT_EQ(terminal.cell(menus::row(10), menus::col(15)).text, "X");
     EXPECT_EQ(mark_of(terminal, "Orim    "), " ");
     for (const char *action : ACTIONS)
@@ -66,16 +67,19 @@ TEST(PreMenu, ActionsAreGreyUntilACategoryIsChosen)
 
     terminal.key(Key::Down); // Graphics: a second category keeps them selectable
     terminal.key(Key::Enter);
-    ASSERT_TRUE(terminal.wait_until([&] { return mark_of(terminal, "Graphics") == "X"; }));
+    ASSERT_TRUE(
+        menus::wait_settled(terminal, [&] { return mark_of(terminal, "Graphics") == "X"; }));
     terminal.key(Key::Up);
     terminal.key(Key::Enter); // Driver off, Graphics still on
-    ASSERT_TRUE(terminal.wait_until([&] { return mark_of(terminal, "Driver  ") == " "; }));
+    ASSERT_TRUE(
+        menus::wait_settled(terminal, [&] { return mark_of(terminal, "Driver  ") == " "; }));
     for (const char *action : ACTIONS)
         EXPECT_FALSE(menus::is_grey(terminal, action)) << action;
 
     terminal.key(Key::Down);
     terminal.key(Key::Enter); // the last category off: grey again
-    ASSERT_TRUE(terminal.wait_until([&] { return mark_of(terminal, "Graphics") == " "; }));
+    ASSERT_TRUE(
+        menus::wait_settled(terminal, [&] { return mark_of(terminal, "Graphics") == " "; }));
     for (const char *action : ACTIONS)
         EXPECT_TRUE(menus::is_grey(terminal, action)) << action;
 
@@ -96,7 +100,7 @@ TEST(PreMenu, DisplayListsTheRequiredPackagesWithTheirCount)
     choose(terminal, true, true, true);
     terminal.key(Key::Enter);
     ASSERT_TRUE(terminal.wait_for_text("Orim, vazire driver, and Graphics Dependencies"));
-    EXPECT_TRUE(terminal.wait_for_text("Total 3"));
+    EXPECT_TRUE(menus::wait_text_settled(terminal, "Total 3"));
     EXPECT_TRUE(terminal.screen_contains("Required:"));
     EXPECT_TRUE(terminal.screen_contains("libelf1"));
     // The script saw the words as separate arguments; the trailing blank of the
@@ -160,14 +164,14 @@ TEST(PreMenu, ValidateRunsTheScriptWithEachWordAsAnArgument)
         terminal.key(Key::Enter);
 
         if (c.missing != nullptr) {
-            ASSERT_TRUE(terminal.wait_for_text("Missing:"));
+            ASSERT_TRUE(menus::wait_text_settled(terminal, "Missing:"));
             EXPECT_TRUE(terminal.screen_contains("Total 2"));
             EXPECT_TRUE(terminal.screen_contains("Validate Dependencies"));
             EXPECT_FALSE(terminal.screen_contains("stale-package"));
             terminal.key(Key::Right);
         } else if (!c.fails) {
             // The title screen waits for one key on the green line.
-            ASSERT_TRUE(terminal.wait_until([&] {
+            ASSERT_TRUE(menus::wait_settled(terminal, [&] {
                 return menus::text_at(terminal, 3, 1) == "All dependencies installed.";
             }));
             EXPECT_EQ(terminal.cell(menus::row(3), menus::col(1)).fg, 2); // green
@@ -206,8 +210,9 @@ TEST(PreMenu, FailedInstallShowsTheLogFolder)
     press(terminal, Key::Down, 2);
     terminal.key(Key::Enter);
     ASSERT_TRUE(menus::wait_message(terminal, "ERROR: Failed to install dependencies."));
-    ASSERT_TRUE(terminal.wait_until(
-        [&] { return menus::text_at(terminal, 7, 5) == "Install logs:"; }, 5000, "log label"));
+    ASSERT_TRUE(menus::wait_settled(
+        terminal, [&] { return menus::text_at(terminal, 7, 5) == "Install logs:"; }, 5000,
+        "log label"));
     EXPECT_EQ(menus::text_at(terminal, 8, 5), kit.path() + "/logs");
     EXPECT_TRUE(terminal.screen_contains("Settings:"));
 }
@@ -251,7 +256,8 @@ TEST(PreMenu, OemKernelNotesFollowTheHost)
         EXPECT_EQ(menus::text_at(terminal, 23, 3), "");
         choose(terminal, true, true, false);
         terminal.key(Key::Up); // back on Graphics: marks are drawn after every move
-        ASSERT_TRUE(terminal.wait_until([&] { return mark_of(terminal, "Driver  ") == "X"; }));
+        ASSERT_TRUE(
+            menus::wait_settled(terminal, [&] { return mark_of(terminal, "Driver  ") == "X"; }));
         EXPECT_EQ(menus::text_at(terminal, 23, 3), c.row23);
         EXPECT_EQ(menus::text_at(terminal, 24, 3), c.row24);
         if (c.row23Colour >= 0) {
@@ -261,7 +267,8 @@ TEST(PreMenu, OemKernelNotesFollowTheHost)
         // Clearing Orim leaves only the driver note.
         press(terminal, Key::Up, 2);
         terminal.key(Key::Enter);
-        ASSERT_TRUE(terminal.wait_until([&] { return mark_of(terminal, "Orim    ") == " "; }));
+        ASSERT_TRUE(
+            menus::wait_settled(terminal, [&] { return mark_of(terminal, "Orim    ") == " "; }));
         EXPECT_EQ(menus::text_at(terminal, 23, 3), "");
         EXPECT_EQ(menus::text_at(terminal, 24, 3), c.row24);
     }

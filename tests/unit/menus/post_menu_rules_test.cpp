@@ -38,7 +38,8 @@ const Sequence sequences[] = {
       {POST_ITEM_GROUP, {true, false, false}, {true, false}},
       {POST_ITEM_SETUP, {true, false, true}, {true, false}}}},
     {"separators and the help item change nothing",
-     {{2, {false, false, true}, {true, true}}, {4, {false, false, true}, {true, true}},
+     {{2, {false, false, true}, {true, true}},
+      {4, {false, false, true}, {true, true}},
       {5, {false, false, true}, {true, true}}}},
 };
 
