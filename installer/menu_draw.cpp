@@ -3,6 +3,8 @@
 #include "installer.h"
 #include "menu_rules.h"
 
+#include "common/bounded_copy.h"
+
 #include <cstring>
 
 int title_text_column(int col, int width, int textLength)
@@ -102,12 +104,16 @@ void print_menu_item_selection_opt(MenuData *data, int row, int col, const char 
         wclrtoeol(win);
     if (wmove(win, row + 1, 1) == OK)
         wclrtoeol(win);
-    // The text may run on into the next row, never further (the message line
-    // follows).
-    int room = (getmaxx(win) - col) + getmaxx(win) - 2;
-    if (wmove(win, row, col) == OK) {
-        waddstr(win, "* ");
-        waddnstr(win, text != nullptr ? text : "", room > 2 ? room - 2 : 0);
+    // A long description continues on the next row inside the frame, never
+    // further: the message line follows.
+    char line[2 * MAIN_WINDOW_COLS];
+    orim::format_text(line, "* %s", text != nullptr ? text : "");
+    int inner = getmaxx(win) - 1; // column of the right border
+    int firstRoom = inner - col;
+    if (firstRoom > 0) {
+        mvwaddnstr(win, row, col, line, firstRoom);
+        if (static_cast<int>(strlen(line)) > firstRoom)
+            mvwaddnstr(win, row + 1, 1, line + firstRoom, inner - 1);
     }
     print_border_around_item_description(win, row);
 }

@@ -5,6 +5,7 @@
 #include "common/bounded_copy.h"
 
 #include <cerrno>
+#include <clocale>
 #include <cstdlib>
 #include <poll.h>
 #include <sys/stat.h>
@@ -58,6 +59,9 @@ void format_terminal_size_notice(char *out, size_t size, int rows, int cols)
 
 void start_curses()
 {
+    // The terminal's own character set, so a UTF-8 product or OS name shows as
+    // written rather than as escaped bytes.
+    setlocale(LC_ALL, "");
     initscr();
     start_color();
     cbreak();

@@ -1,8 +1,10 @@
 // Decode throughput of the error-record entry points with a 16-value dump,
 // and how many heap allocations one decode costs.
 //
-// The allocation count comes from malloc and calloc replacements in this
-// program only; they forward to the C library's own allocator.
+// Allocations are counted by this program only: in a plain build by malloc,
+// calloc and realloc replacements that forward to the C library's allocator;
+// in a sanitizer build (whose runtime owns malloc) through the sanitizer's
+// allocation hook.
 #include "kavsmi/kavsmi_json.h"
 #include "kavsmi/ras_entry.h"
 
@@ -11,11 +13,14 @@
 #include <cstddef>
 #include <cstdint>
 
-extern "C" {
-void *__libc_malloc(size_t size);
-void *__libc_calloc(size_t count, size_t size);
-void *__libc_realloc(void *pointer, size_t size);
-}
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define BENCH_RAS_SANITIZED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define BENCH_RAS_SANITIZED 1
+#endif
 
 namespace
 {
@@ -23,7 +28,25 @@ namespace
 uint64_t allocation_count = 0;
 } // namespace
 
+#ifdef BENCH_RAS_SANITIZED
+#include <sanitizer/allocator_interface.h>
+
+namespace
+{
+void count_allocation(const volatile void *, size_t)
+{
+    ++allocation_count;
+}
+void ignore_free(const volatile void *) {}
+const int hooks_installed =
+    __sanitizer_install_malloc_and_free_hooks(count_allocation, ignore_free);
+} // namespace
+#else
 extern "C" {
+void *__libc_malloc(size_t size);
+void *__libc_calloc(size_t count, size_t size);
+void *__libc_realloc(void *pointer, size_t size);
+
 void *malloc(size_t size)
 {
     ++allocation_count;
@@ -42,6 +65,7 @@ void *realloc(void *pointer, size_t size)
     return __libc_realloc(pointer, size);
 }
 }
+#endif
 
 namespace
 {

@@ -6,9 +6,9 @@
 #include "snapshot_builder.h"
 
 #include <benchmark/benchmark.h>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 namespace
@@ -27,7 +27,7 @@ struct Fixture {
     zuror_dataset_t *pointers[ZUROR_CATEGORY_COUNT] = {};
     std::vector<zuror_item_t> copy_source = std::vector<zuror_item_t>(kItems);
 
-    Fixture() : snapshot(snapshot::build(snapshot::full_spec()).bytes)
+    Fixture() : snapshot(snapshot::build(snapshot::full_shape()).bytes)
     {
         for (size_t k = 0; k < kInstances; ++k)
             instances[k].items = &items[k * ZUROR_MAX_ITEMS];
@@ -85,35 +85,42 @@ void BM_MemcpyOutputBytes(benchmark::State &state)
 }
 BENCHMARK(BM_MemcpyOutputBytes);
 
+// This thread's processor time in seconds: other processes on a busy machine
+// do not count against either side.
+double thread_seconds()
+{
+    timespec now{};
+    if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now) != 0)
+        return 0;
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
 // Both operations alternate within each iteration, each timed on its own.
 void BM_ParseVersusMemcpy(benchmark::State &state)
 {
-    using Clock = std::chrono::steady_clock;
     Fixture fixture;
-    Clock::duration parse_time{};
-    Clock::duration copy_time{};
+    double parse_seconds = 0;
+    double copy_seconds = 0;
     for (auto _ : state) {
-        const auto start = Clock::now();
+        const double start = thread_seconds();
         const bool parsed = fixture.parse();
         benchmark::ClobberMemory();
-        const auto middle = Clock::now();
+        const double middle = thread_seconds();
         fixture.copy();
-        const auto end = Clock::now();
+        const double end = thread_seconds();
         if (!parsed) {
             state.SkipWithError("snapshot refused");
             break;
         }
-        parse_time += middle - start;
-        copy_time += end - middle;
+        parse_seconds += middle - start;
+        copy_seconds += end - middle;
     }
-    const double parse_seconds = std::chrono::duration<double>(parse_time).count();
-    const double copy_seconds = std::chrono::duration<double>(copy_time).count();
     if (parse_seconds <= 0 || copy_seconds <= 0)
         return;
     const double bytes = static_cast<double>(state.iterations()) * kOutputBytes;
     state.counters["parse_bytes_per_second"] = benchmark::Counter(bytes / parse_seconds);
     state.counters["memcpy_bytes_per_second"] = benchmark::Counter(bytes / copy_seconds);
-    state.counters["parse_to_memcpy_time"] = benchmark::Counter(parse_seconds / copy_seconds);
+    state.counters["parse_time_per_memcpy_time"] = benchmark::Counter(parse_seconds / copy_seconds);
     state.SetBytesProcessed(static_cast<int64_t>(bytes));
 }
 BENCHMARK(BM_ParseVersusMemcpy);

@@ -32,16 +32,16 @@ bool write_seed(const std::string &directory, const char *name, uint32_t mask,
     return written;
 }
 
-snapshot::Spec mixed_spec()
+snapshot::Shape mixed_shape()
 {
-    snapshot::Spec spec;
-    spec.categories[0] = snapshot::category_with(3, {{0, 0}, {1, 0}});
-    spec.categories[0].stream.insert(spec.categories[0].stream.begin() + 1, snapshot::filler(1));
-    spec.categories[3] = snapshot::category_with(2, {{0, 0}, {0, 1}, {1, 0}, {1, 1}});
-    spec.categories[6] = snapshot::category_with(1, {{2, 3}});
-    spec.categories[7] = snapshot::category_with(4, {{5, 0}});
-    spec.categories[7].timestamp_ms = 1234567;
-    return spec;
+    snapshot::Shape shape;
+    shape.categories[0] = snapshot::category_with(3, {{0, 0}, {1, 0}});
+    shape.categories[0].stream.insert(shape.categories[0].stream.begin() + 1, snapshot::filler(1));
+    shape.categories[3] = snapshot::category_with(2, {{0, 0}, {0, 1}, {1, 0}, {1, 1}});
+    shape.categories[6] = snapshot::category_with(1, {{2, 3}});
+    shape.categories[7] = snapshot::category_with(4, {{5, 0}});
+    shape.categories[7].timestamp_ms = 1234567;
+    return shape;
 }
 
 } // namespace
@@ -53,29 +53,29 @@ int main(int argc, char **argv)
         return 2;
     }
     const std::string directory = argv[1];
-    bool ok = write_seed(directory, "mixed_all", 0xFF, snapshot::build(mixed_spec()).bytes);
+    bool ok = write_seed(directory, "mixed_all", 0xFF, snapshot::build(mixed_shape()).bytes);
     ok = write_seed(directory, "mixed_ports", (1u << 3) | (1u << 6),
-                    snapshot::build(mixed_spec()).bytes) &&
+                    snapshot::build(mixed_shape()).bytes) &&
          ok;
-    ok = write_seed(directory, "mask_zero", 0, snapshot::build(mixed_spec()).bytes) && ok;
+    ok = write_seed(directory, "mask_zero", 0, snapshot::build(mixed_shape()).bytes) && ok;
     ok = write_seed(directory, "eight_small", 0xFF,
-                    snapshot::build(snapshot::full_spec(3, 5)).bytes) &&
+                    snapshot::build(snapshot::full_shape(3, 5)).bytes) &&
          ok;
 
-    snapshot::Spec missing = mixed_spec();
+    snapshot::Shape missing = mixed_shape();
     missing.categories[3].has_description = false;
     ok = write_seed(directory, "missing_description", 0xFF, snapshot::build(missing).bytes) && ok;
 
-    snapshot::Spec short_data = mixed_spec();
+    snapshot::Shape short_data = mixed_shape();
     short_data.categories[7].stream[0] = snapshot::data_tlv(5, 0, {1});
     ok = write_seed(directory, "short_data", 1u << 7, snapshot::build(short_data).bytes) && ok;
 
-    snapshot::Spec tight = mixed_spec();
+    snapshot::Shape tight = mixed_shape();
     tight.categories[7].closing.reset();
     tight.dyn_padding = 8;
     ok = write_seed(directory, "tight_end", 1u << 7, snapshot::build(tight).bytes) && ok;
 
-    snapshot::Spec header_only;
+    snapshot::Shape header_only;
     auto header = snapshot::build(header_only).bytes;
     header.resize(24);
     ok = write_seed(directory, "header_only", 0xFF, header) && ok;

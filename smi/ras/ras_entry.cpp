@@ -5,6 +5,7 @@
 #include "kavsmi/boot_decode.h"
 #include "kavsmi/error_catalog.h"
 #include "kavsmi/ravik_decode.h"
+#include "kavsmi/ravik_lookup.h"
 
 #include <climits>
 #include <cstdlib>
@@ -86,9 +87,9 @@ int map_register_record(const char *category, const char *type, const char *seve
             type = "All Others";
     }
     if (same(category, "Off-Package Link Errors")) {
-        if (same(bank, "pcs_telvo"))
+        if (same(bank, RAVIK_BANK_CHIP_LINK))
             type = "TELVO";
-        else if (same(bank, "dunel_mirra"))
+        else if (same(bank, RAVIK_BANK_PACKAGE_LINK))
             type = "MIRRA";
     }
     return get_error_id(category, type, severity);

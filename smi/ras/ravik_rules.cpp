@@ -81,16 +81,17 @@ const char *category_text(uint32_t flags, const char *bank, const char *type)
         return category_hbm;
     if (bank == nullptr || type == nullptr)
         return unknown_text;
-    if (same(bank, "ordo")) {
+    if (same(bank, RAVIK_BANK_MEMORY_CONTROLLER)) {
         for (const char *hbm_type : hbm_types) {
             if (same(type, hbm_type))
                 return category_hbm;
         }
         return category_internal;
     }
-    if (same(bank, "pcs_telvo") || same(bank, "dunel_serdes") || same(bank, "dunel_mirra"))
+    if (same(bank, RAVIK_BANK_CHIP_LINK) || same(bank, RAVIK_BANK_SERDES) ||
+        same(bank, RAVIK_BANK_PACKAGE_LINK))
         return category_link;
-    if (same(bank, "sorn") && same(type, "MIRRA"))
+    if (same(bank, RAVIK_BANK_SECURITY_PROCESSOR) && same(type, "MIRRA"))
         return category_link;
     return category_internal;
 }

@@ -116,6 +116,11 @@ extern "C" int populate_instances(const zuror_stream_t *stream, uint32_t instanc
     if (instance_count > ZUROR_MAX_INSTANCES)
         instance_count = ZUROR_MAX_INSTANCES;
 
+    if (instances == nullptr && instance_count != 0) {
+        report("No dataset allocated for category %d\n", static_cast<int>(stream->category));
+        return EINVAL;
+    }
+
     uint64_t offset = stream->stream_offset;
     for (uint32_t k = 0; k < instance_count; ++k) {
         uint64_t word = 0;

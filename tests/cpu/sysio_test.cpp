@@ -115,6 +115,9 @@ TEST_F(SysioTest, MissingFileIsNotFoundForReadsAndCreatedByTextWrites)
 
     EXPECT_EQ(writesys_u32(missing.c_str(), 42), 0);
     EXPECT_EQ(contents(missing), "42");
+    std::string other = file("missing-too");
+    EXPECT_EQ(writesys_s32(other.c_str(), -42), 0);
+    EXPECT_EQ(contents(other), "-42");
     EXPECT_EQ(writesys_s32((dir_ + "/no-dir/file").c_str(), 1), ENOENT);
 }
 

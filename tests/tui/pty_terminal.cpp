@@ -172,7 +172,10 @@ Terminal::Terminal(const LaunchOptions &options) : rows_(options.rows), cols_(op
         {"HOME", workdir_}, {"TERM", "xterm-256color"}, {"LANG", "C.UTF-8"}, {"ESCDELAY", "25"}};
     for (const auto &pair : options.env)
         settings.push_back(pair);
-    for (const auto &[name, value] : settings) {
+    for (const auto &setting : settings) {
+        // Plain references: clang 14 cannot capture structured bindings in a lambda.
+        const std::string &name = setting.first;
+        const std::string &value = setting.second;
         std::erase_if(environment,
                       [&](const std::string &entry) { return entry.rfind(name + "=", 0) == 0; });
         if (!value.empty())

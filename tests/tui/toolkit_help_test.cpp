@@ -107,6 +107,31 @@ TEST(HelpScreen, TwentyThreeLinesScrollByOneLine)
     leave_demo(terminal);
 }
 
+TEST(HelpScreen, ResizeRedrawsAndStaysOnTheSamePage)
+{
+    tui::TempDir dir;
+    std::string help = dir.write_file("help", toolkit::numbered_lines("help line", 30));
+    tui::Terminal terminal(toolkit::demo({"help", help}));
+    open_help(terminal);
+    terminal.key(tui::Key::Down);
+    terminal.key(tui::Key::Down);
+    ASSERT_TRUE(terminal.wait_until(
+        [&] { return terminal.find_text("help line 03") == std::make_pair(TEXT_ROW, TEXT_COL); },
+        5000, "two lines scrolled"));
+    terminal.resize(42, 102);
+    terminal.settle(300);
+    EXPECT_EQ(terminal.find_text("Toolkit Demo Help").first, WINDOW_ROW + 1);
+    EXPECT_EQ(terminal.find_text("help line 03"), std::make_pair(TEXT_ROW, TEXT_COL));
+    EXPECT_EQ(marker(terminal), " MORE ");
+    terminal.key(tui::Key::Down); // still on the help screen: the arrows scroll
+    ASSERT_TRUE(terminal.wait_until(
+        [&] { return terminal.find_text("help line 04") == std::make_pair(TEXT_ROW, TEXT_COL); },
+        5000, "scrolled after the resize"));
+    terminal.send("q");
+    ASSERT_TRUE(terminal.wait_for_text_gone("help line 04"));
+    leave_demo(terminal);
+}
+
 TEST(HelpScreen, TagsAreShownInTheirColoursOnlyAtTheStartOfALine)
 {
     tui::TempDir dir;

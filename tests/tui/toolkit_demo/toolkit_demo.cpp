@@ -12,6 +12,7 @@
 #include "common/bounded_copy.h"
 #include "installer.h"
 
+#include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -35,6 +36,7 @@ const MenuItems demoItems = {6, "Settings:", demoOps, demoDesc};
 
 WINDOW *start_curses()
 {
+    setlocale(LC_ALL, ""); // like the installer: line characters and UTF-8 text as written
     initscr();
     start_color();
     cbreak();
@@ -216,6 +218,21 @@ int run_wait_ended(WINDOW *win, int code)
     return report_child(win, status);
 }
 
+int run_mode(const std::string &mode, WINDOW *win, int argc, char **argv)
+{
+    if (mode == "help")
+        return run_help(win, argv[2]);
+    if (mode == "form")
+        return run_form(win, argv[2], argv[3], argc >= 5 && strcmp(argv[4], "arrows") == 0);
+    if (mode == "scroll")
+        return run_scroll(win, argv[2], argc >= 4 ? argv[3] : nullptr);
+    if (mode == "bar")
+        return run_bar(win, atoi(argv[2]), atoi(argv[3]) != 0);
+    if (mode == "wait")
+        return run_wait(win, atoi(argv[2]), atoi(argv[3]));
+    return run_wait_ended(win, atoi(argv[2]));
+}
+
 int usage()
 {
     fprintf(stderr, "usage: toolkit_demo help|form|scroll|bar|wait|wait-ended ...\n");
@@ -241,15 +258,5 @@ int main(int argc, char **argv)
         fprintf(stderr, "the terminal is too small\n");
         return 2;
     }
-    if (mode == "help")
-        return run_help(win, argv[2]);
-    if (mode == "form")
-        return run_form(win, argv[2], argv[3], argc >= 5 && strcmp(argv[4], "arrows") == 0);
-    if (mode == "scroll")
-        return run_scroll(win, argv[2], argc >= 4 ? argv[3] : nullptr);
-    if (mode == "bar")
-        return run_bar(win, atoi(argv[2]), atoi(argv[3]) != 0);
-    if (mode == "wait")
-        return run_wait(win, atoi(argv[2]), atoi(argv[3]));
-    return run_wait_ended(win, atoi(argv[2]));
+    return run_mode(mode, win, argc, argv);
 }

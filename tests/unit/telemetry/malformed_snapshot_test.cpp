@@ -14,35 +14,35 @@ namespace
 {
 
 using snapshot::Built;
-using snapshot::Spec;
+using snapshot::Shape;
 using telemetry_test::make_outputs;
 using telemetry_test::Outputs;
 using telemetry_test::StderrCapture;
 
 // Every category present with two ids and two instances.
-Spec small_spec()
+Shape small_shape()
 {
-    Spec spec;
+    Shape shape;
     for (int i = 0; i < snapshot::kCategories; ++i)
-        spec.categories[i] = snapshot::category_with(2, {{0, 0}, {1, 0}});
-    return spec;
+        shape.categories[i] = snapshot::category_with(2, {{0, 0}, {1, 0}});
+    return shape;
 }
 
-std::vector<unsigned char> built_from(const std::function<void(Spec &)> &change)
+std::vector<unsigned char> built_from(const std::function<void(Shape &)> &change)
 {
-    Spec spec = small_spec();
-    change(spec);
-    return snapshot::build(spec).bytes;
+    Shape shape = small_shape();
+    change(shape);
+    return snapshot::build(shape).bytes;
 }
 
 // Builds once to learn the layout, then again with a change that needs it.
 std::vector<unsigned char>
-built_knowing_layout(const std::function<void(Spec &, const Built &)> &change)
+built_knowing_layout(const std::function<void(Shape &, const Built &)> &change)
 {
-    Spec spec = small_spec();
-    const Built layout = snapshot::build(spec);
-    change(spec, layout);
-    return snapshot::build(spec).bytes;
+    Shape shape = small_shape();
+    const Built layout = snapshot::build(shape);
+    change(shape, layout);
+    return snapshot::build(shape).bytes;
 }
 
 const uint64_t P = snapshot::real_page_size();
@@ -61,84 +61,86 @@ std::vector<Case> cases()
     return {
         {"buffer_of_23_bytes",
          [] {
-             auto bytes = snapshot::build(small_spec()).bytes;
+             auto bytes = snapshot::build(small_shape()).bytes;
              bytes.resize(23);
              return bytes;
          },
          5, prefix + "buffer too small for snapshot header\n"},
         {"const_region_one_byte_past_buffer",
          [] {
-             return built_knowing_layout([](Spec &s, const Built &b) {
+             return built_knowing_layout([](Shape &s, const Built &b) {
                  s.const_size = static_cast<uint32_t>(b.bytes.size() - b.const_offset + 1);
              });
          },
          5, prefix + "snapshot header offsets exceed buffer\n"},
         {"dyn_region_offset_and_size_at_maximum",
          [] {
-             return built_from([](Spec &s) {
+             return built_from([](Shape &s) {
                  s.dyn_offset = UINT32_MAX;
                  s.dyn_size = UINT32_MAX;
              });
          },
          5, prefix + "snapshot header offsets exceed buffer\n"},
         {"const_region_shorter_than_header_tlv",
-         [] { return built_from([](Spec &s) { s.const_size = static_cast<uint32_t>(P + 39); }); },
+         [] { return built_from([](Shape &s) { s.const_size = static_cast<uint32_t>(P + 39); }); },
          5, prefix + "header TLV outside const region\n"},
         {"header_word_with_extra_bit",
-         [] { return built_from([](Spec &s) { s.header_word |= 1; }); }, 5,
+         [] { return built_from([](Shape &s) { s.header_word |= 1; }); }, 5,
          prefix + "invalid header TLV magic or tag\n"},
-        {"wrong_magic", [] { return built_from([](Spec &s) { s.magic ^= 0x100; }); }, 5,
+        {"wrong_magic", [] { return built_from([](Shape &s) { s.magic ^= 0x100; }); }, 5,
          prefix + "invalid header TLV magic or tag\n"},
         {"const_region_shorter_than_desc_locator",
-         [] { return built_from([](Spec &s) { s.const_size = static_cast<uint32_t>(P + 119); }); },
+         [] { return built_from([](Shape &s) { s.const_size = static_cast<uint32_t>(P + 119); }); },
          5, prefix + "desc_locator outside const region\n"},
         {"desc_locator_word_with_extra_bit",
-         [] { return built_from([](Spec &s) { s.desc_locator_word |= 1ULL << 40; }); }, 5,
+         [] { return built_from([](Shape &s) { s.desc_locator_word |= 1ULL << 40; }); }, 5,
          prefix + "invalid desc_locator tag\n"},
         {"desc_locator_length_wraps",
-         [] { return built_from([](Spec &s) { s.desc_locator_length = UINT64_MAX - 8; }); }, 5,
+         [] { return built_from([](Shape &s) { s.desc_locator_length = UINT64_MAX - 8; }); }, 5,
          prefix + "dataset_locator outside const region\n"},
         {"dataset_locator_one_byte_short",
          [] {
              return built_from(
-                 [](Spec &s) { s.const_size = static_cast<uint32_t>(P + 56 + 64 + 79); });
+                 [](Shape &s) { s.const_size = static_cast<uint32_t>(P + 56 + 64 + 79); });
          },
          5, prefix + "dataset_locator outside const region\n"},
         {"dataset_locator_word_wrong",
-         [] { return built_from([](Spec &s) { s.dataset_locator_word = 0x0400000000000000ULL; }); },
+         [] {
+             return built_from([](Shape &s) { s.dataset_locator_word = 0x0400000000000000ULL; });
+         },
          5, prefix + "invalid dataset_locator tag\n"},
-        {"requested_category_without_record", [] { return built_from([](Spec &) {}); }, 22,
+        {"requested_category_without_record", [] { return built_from([](Shape &) {}); }, 22,
          "No dataset allocated for category 2\n", 2},
         {"description_offset_zero",
-         [] { return built_from([](Spec &s) { s.categories[2].has_description = false; }); }, 22,
+         [] { return built_from([](Shape &s) { s.categories[2].has_description = false; }); }, 22,
          "Firmware has not provided data for category 2\n"},
         {"dataset_offset_zero",
-         [] { return built_from([](Spec &s) { s.categories[2].has_dataset = false; }); }, 22,
+         [] { return built_from([](Shape &s) { s.categories[2].has_dataset = false; }); }, 22,
          "Firmware has not provided dataset for category 2\n"},
         {"description_offset_wraps",
          [] {
-             return built_from([](Spec &s) { s.categories[2].desc_offset = UINT64_MAX - P + 1; });
+             return built_from([](Shape &s) { s.categories[2].desc_offset = UINT64_MAX - P + 1; });
          },
          5, prefix + "category 2: desc outside const region\n"},
         {"description_header_cut_by_region_end",
          [] {
-             return built_knowing_layout([](Spec &s, const Built &b) {
+             return built_knowing_layout([](Shape &s, const Built &b) {
                  s.categories[2].desc_offset = b.const_size - P - 15;
              });
          },
          5, prefix + "category 2: desc outside const region\n"},
         {"description_tag_not_4",
-         [] { return built_from([](Spec &s) { s.categories[2].desc_tag = 3; }); }, 5,
+         [] { return built_from([](Shape &s) { s.categories[2].desc_tag = 3; }); }, 5,
          prefix + "category 2: invalid desc tag\n"},
         {"ids_one_past_const_region",
-         [] { return built_from([](Spec &s) { s.categories[7].desc_length = 3 * 8; }); }, 5,
+         [] { return built_from([](Shape &s) { s.categories[7].desc_length = 3 * 8; }); }, 5,
          prefix + "category 7: desc ids exceed const region\n"},
         {"dataset_offset_wraps",
-         [] { return built_from([](Spec &s) { s.categories[2].dataset_offset = UINT64_MAX; }); }, 5,
-         prefix + "category 2: dataset_hdr outside dyn region\n"},
+         [] { return built_from([](Shape &s) { s.categories[2].dataset_offset = UINT64_MAX; }); },
+         5, prefix + "category 2: dataset_hdr outside dyn region\n"},
         {"dataset_header_cut_by_region_end",
          [] {
-             return built_knowing_layout([](Spec &s, const Built &b) {
+             return built_knowing_layout([](Shape &s, const Built &b) {
                  s.categories[2].dataset_offset = b.dyn_size - P - 31;
              });
          },
@@ -146,12 +148,12 @@ std::vector<Case> cases()
         {"dataset_header_tag_not_5",
          [] {
              return built_from(
-                 [](Spec &s) { s.categories[2].dataset_word = snapshot::tlv_word(6); });
+                 [](Shape &s) { s.categories[2].dataset_word = snapshot::tlv_word(6); });
          },
          5, prefix + "category 2: invalid dataset_hdr tag\n"},
         {"filler_length_wraps",
          [] {
-             return built_from([](Spec &s) {
+             return built_from([](Shape &s) {
                  s.categories[2].stream.insert(
                      s.categories[2].stream.begin(),
                      snapshot::Tlv{snapshot::tlv_word(0), UINT64_MAX - 15, {}});
@@ -159,11 +161,11 @@ std::vector<Case> cases()
          },
          5, prefix + "category 2: TLV walk exceeded dyn region in count pass\n"},
         {"data_tlv_length_past_region",
-         [] { return built_from([](Spec &s) { s.categories[2].stream[1].length = 1ULL << 62; }); },
+         [] { return built_from([](Shape &s) { s.categories[2].stream[1].length = 1ULL << 62; }); },
          5, prefix + "category 2: TLV walk exceeded dyn region in count pass\n"},
         {"last_data_tlv_ends_8_bytes_before_region_end",
          [] {
-             return built_from([](Spec &s) {
+             return built_from([](Shape &s) {
                  s.categories[7].closing.reset();
                  s.dyn_padding = 8;
              });
@@ -172,7 +174,7 @@ std::vector<Case> cases()
         {"data_tlv_too_short_for_items",
          [] {
              return built_from(
-                 [](Spec &s) { s.categories[2].stream[1] = snapshot::data_tlv(1, 0, {42}); });
+                 [](Shape &s) { s.categories[2].stream[1] = snapshot::data_tlv(1, 0, {42}); });
          },
          5, prefix + "category 2: DATA TLV too short for 2 items\n"},
     };
@@ -246,7 +248,7 @@ TEST(MalformedSnapshot, NullBufferIsTooSmall)
 TEST(MalformedSnapshot, MissingCallerArraysAreRefusedNotWritten)
 {
     LogSwitch logging(1);
-    const auto bytes = snapshot::build(small_spec()).bytes;
+    const auto bytes = snapshot::build(small_shape()).bytes;
     struct Row {
         const char *name;
         std::function<void(Outputs &)> damage;

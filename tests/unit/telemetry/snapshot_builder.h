@@ -90,7 +90,7 @@ struct Category {
     std::optional<Tlv> closing = Tlv{tlv_word(kTagClosing), 0, {}}; // ends the stream
 };
 
-struct Spec {
+struct Shape {
     size_t page_size = real_page_size();
     Category categories[kCategories];
     uint64_t header_word = kHeaderWord;
@@ -140,35 +140,35 @@ inline void put_tlv(std::vector<unsigned char> &bytes, const Tlv &tlv)
 // Layout: 24-byte snapshot header and padding up to 64, then the const region
 // (page, header TLV, desc_locator, dataset_locator, descriptions), then the dyn
 // region (page, per category: dataset header and its stream).
-inline Built build(const Spec &spec)
+inline Built build(const Shape &shape)
 {
     Built built;
     std::vector<unsigned char> &out = built.bytes;
-    const size_t page = spec.page_size;
+    const size_t page = shape.page_size;
     out.assign(64, 0);
 
     // Const region.
     const size_t c = out.size();
     built.const_offset = c;
     out.resize(c + page, 0x5A); // the uninterpreted page: not zero, so nothing relies on it
-    put_u64(out, c + page, spec.header_word);
+    put_u64(out, c + page, shape.header_word);
     put_u64(out, c + page + 8, 24);
-    put_u64(out, c + page + 16, spec.magic);
+    put_u64(out, c + page + 16, shape.magic);
     put_u64(out, c + page + 24, 0x1111111111111111ULL);
     put_u64(out, c + page + 32, 0x2222222222222222ULL);
     const size_t desc_locator = c + page + 40;
-    put_u64(out, desc_locator, spec.desc_locator_word);
-    put_u64(out, desc_locator + 8, spec.desc_locator_length);
+    put_u64(out, desc_locator, shape.desc_locator_word);
+    put_u64(out, desc_locator + 8, shape.desc_locator_length);
     // A locator length above 64 leaves a gap before the dataset_locator; a
     // wrong length may place it anywhere, so it is written only when sane.
-    const uint64_t locator_value = spec.desc_locator_length < 64 ? 64 : spec.desc_locator_length;
-    const bool sane_locator = spec.desc_locator_length <= 4096;
+    const uint64_t locator_value = shape.desc_locator_length < 64 ? 64 : shape.desc_locator_length;
+    const bool sane_locator = shape.desc_locator_length <= 4096;
     const size_t dataset_locator = desc_locator + 16 + (sane_locator ? locator_value : 64);
     out.resize(dataset_locator + 80, 0);
-    put_u64(out, dataset_locator, spec.dataset_locator_word);
+    put_u64(out, dataset_locator, shape.dataset_locator_word);
     put_u64(out, dataset_locator + 8, 64);
     for (int i = 0; i < kCategories; ++i) {
-        const Category &category = spec.categories[i];
+        const Category &category = shape.categories[i];
         uint64_t offset = 0;
         if (category.present && category.has_description) {
             built.desc_at[i] = out.size();
@@ -180,7 +180,7 @@ inline Built build(const Spec &spec)
         }
         put_u64(out, desc_locator + 16 + 8 * i, category.desc_offset.value_or(offset));
     }
-    out.resize(out.size() + spec.const_padding, 0);
+    out.resize(out.size() + shape.const_padding, 0);
     built.const_size = out.size() - c;
 
     // Dyn region.
@@ -191,7 +191,7 @@ inline Built build(const Spec &spec)
     out.resize(d + page + 16, 0xA5);
     uint64_t dataset_offsets[kCategories] = {};
     for (int i = 0; i < kCategories; ++i) {
-        const Category &category = spec.categories[i];
+        const Category &category = shape.categories[i];
         if (!category.present || !category.has_dataset)
             continue;
         built.dataset_at[i] = out.size();
@@ -207,15 +207,15 @@ inline Built build(const Spec &spec)
     }
     for (int i = 0; i < kCategories; ++i)
         put_u64(out, dataset_locator + 16 + 8 * i,
-                spec.categories[i].dataset_offset.value_or(dataset_offsets[i]));
-    out.resize(out.size() + spec.dyn_padding, 0);
+                shape.categories[i].dataset_offset.value_or(dataset_offsets[i]));
+    out.resize(out.size() + shape.dyn_padding, 0);
     built.dyn_size = out.size() - d;
 
     put_u64(out, 0, 0x4E4F544845414452ULL);
-    put_u32(out, 8, spec.const_offset.value_or(static_cast<uint32_t>(built.const_offset)));
-    put_u32(out, 12, spec.const_size.value_or(static_cast<uint32_t>(built.const_size)));
-    put_u32(out, 16, spec.dyn_offset.value_or(static_cast<uint32_t>(built.dyn_offset)));
-    put_u32(out, 20, spec.dyn_size.value_or(static_cast<uint32_t>(built.dyn_size)));
+    put_u32(out, 8, shape.const_offset.value_or(static_cast<uint32_t>(built.const_offset)));
+    put_u32(out, 12, shape.const_size.value_or(static_cast<uint32_t>(built.const_size)));
+    put_u32(out, 16, shape.dyn_offset.value_or(static_cast<uint32_t>(built.dyn_offset)));
+    put_u32(out, 20, shape.dyn_size.value_or(static_cast<uint32_t>(built.dyn_size)));
     return built;
 }
 
@@ -234,19 +234,19 @@ inline Category category_with(size_t ids,
 }
 
 // Every category filled to the limits: `instances` DATA TLVs of `ids` items.
-inline Spec full_spec(size_t instances = 144, size_t ids = 167)
+inline Shape full_shape(size_t instances = 144, size_t ids = 167)
 {
-    Spec spec;
+    Shape shape;
     for (int i = 0; i < kCategories; ++i) {
         std::vector<std::pair<uint32_t, uint32_t>> pairs;
         for (size_t k = 0; k < instances; ++k)
             pairs.emplace_back(static_cast<uint32_t>(k / 4), static_cast<uint32_t>(k % 4));
-        spec.categories[i] = category_with(ids, pairs);
-        spec.categories[i].desc_attr = static_cast<uint8_t>(0x10 + i);
-        spec.categories[i].header_value = 0xC0FFEE00ULL + i;
-        spec.categories[i].timestamp_ms = 1000 * static_cast<uint64_t>(i) + 7;
+        shape.categories[i] = category_with(ids, pairs);
+        shape.categories[i].desc_attr = static_cast<uint8_t>(0x10 + i);
+        shape.categories[i].header_value = 0xC0FFEE00ULL + i;
+        shape.categories[i].timestamp_ms = 1000 * static_cast<uint64_t>(i) + 7;
     }
-    return spec;
+    return shape;
 }
 
 } // namespace snapshot

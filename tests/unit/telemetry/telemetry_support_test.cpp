@@ -208,4 +208,15 @@ TEST(DataPass, StreamsThatDoNotHoldTheCountedInstancesAreRefused)
     zuror_log_enabled = saved;
 }
 
+TEST(DataPass, NoInstanceArrayIsRefused)
+{
+    std::vector<unsigned char> region = stream_bytes({snapshot::data_tlv(0, 0, {})});
+    zuror_stream_t stream{};
+    stream.region = region.data();
+    stream.region_size = region.size();
+    stream.sub_index_span = 1;
+    EXPECT_EQ(populate_instances(&stream, 1, nullptr), 22);
+    EXPECT_EQ(populate_instances(&stream, 0, nullptr), 0);
+}
+
 } // namespace

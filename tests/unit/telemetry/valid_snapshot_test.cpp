@@ -13,13 +13,13 @@
 namespace
 {
 
-using snapshot::Spec;
+using snapshot::Shape;
 using telemetry_test::make_outputs;
 using telemetry_test::Outputs;
 
-int parse(const Spec &spec, uint32_t mask, Outputs &outputs)
+int parse(const Shape &shape, uint32_t mask, Outputs &outputs)
 {
-    const auto bytes = snapshot::build(spec).bytes;
+    const auto bytes = snapshot::build(shape).bytes;
     return link_telemetry_parse(bytes.data(), bytes.size(), mask, outputs.pointers);
 }
 
@@ -36,9 +36,9 @@ void expect_items(const zuror_instance_t &instance, uint64_t instance_tag, uint3
 
 TEST(ValidSnapshot, FullSnapshotFillsEveryCategoryToTheLimits)
 {
-    const Spec spec = snapshot::full_spec();
+    const Shape shape = snapshot::full_shape();
     auto outputs = make_outputs();
-    ASSERT_EQ(parse(spec, 0xFF, *outputs), 0);
+    ASSERT_EQ(parse(shape, 0xFF, *outputs), 0);
     for (int i = 0; i < ZUROR_CATEGORY_COUNT; ++i) {
         SCOPED_TRACE(i);
         const zuror_dataset_t &dataset = outputs->datasets[i];
@@ -54,13 +54,13 @@ TEST(ValidSnapshot, FullSnapshotFillsEveryCategoryToTheLimits)
 
 TEST(ValidSnapshot, TimestampSplitsIntoSecondsAndNanoseconds)
 {
-    Spec spec;
-    spec.categories[5] = snapshot::category_with(1, {{0, 0}});
-    spec.categories[5].timestamp_ms = 1234567;
-    spec.categories[5].header_value = 0xFEEDFACECAFEBEEFULL;
-    spec.categories[5].desc_attr = 0xA7;
+    Shape shape;
+    shape.categories[5] = snapshot::category_with(1, {{0, 0}});
+    shape.categories[5].timestamp_ms = 1234567;
+    shape.categories[5].header_value = 0xFEEDFACECAFEBEEFULL;
+    shape.categories[5].desc_attr = 0xA7;
     auto outputs = make_outputs();
-    ASSERT_EQ(parse(spec, 1u << 5, *outputs), 0);
+    ASSERT_EQ(parse(shape, 1u << 5, *outputs), 0);
     EXPECT_EQ(outputs->datasets[5].timestamp.tv_sec, 1234);
     EXPECT_EQ(outputs->datasets[5].timestamp.tv_nsec, 567000000L);
     EXPECT_EQ(outputs->datasets[5].header_value, 0xFEEDFACECAFEBEEFULL);
@@ -70,14 +70,14 @@ TEST(ValidSnapshot, TimestampSplitsIntoSecondsAndNanoseconds)
 // Mask 0 must not look at any description: every offset here points nowhere.
 TEST(ValidSnapshot, MaskZeroClearsRecordsWithoutReadingDescriptions)
 {
-    Spec spec;
+    Shape shape;
     for (int i = 0; i < snapshot::kCategories; ++i) {
-        spec.categories[i].desc_offset = UINT64_MAX;
-        spec.categories[i].dataset_offset = UINT64_MAX;
+        shape.categories[i].desc_offset = UINT64_MAX;
+        shape.categories[i].dataset_offset = UINT64_MAX;
     }
     auto outputs = make_outputs();
     outputs->pointers[6] = nullptr;
-    ASSERT_EQ(parse(spec, 0, *outputs), 0);
+    ASSERT_EQ(parse(shape, 0, *outputs), 0);
     for (int i = 0; i < ZUROR_CATEGORY_COUNT; ++i) {
         if (i != 6) {
             EXPECT_EQ(outputs->datasets[i].instance_count, 0u) << i;
@@ -88,38 +88,62 @@ TEST(ValidSnapshot, MaskZeroClearsRecordsWithoutReadingDescriptions)
 
 TEST(ValidSnapshot, UnrequestedCategoryMayLackItsRecord)
 {
-    Spec spec;
-    spec.categories[1] = snapshot::category_with(3, {{4, 0}});
+    Shape shape;
+    shape.categories[1] = snapshot::category_with(3, {{4, 0}});
     auto outputs = make_outputs();
     outputs->pointers[0] = nullptr;
-    ASSERT_EQ(parse(spec, 1u << 1, *outputs), 0);
+    ASSERT_EQ(parse(shape, 1u << 1, *outputs), 0);
     EXPECT_EQ(outputs->datasets[1].instance_count, 1u);
     EXPECT_STREQ(outputs->datasets[1].instances[0].name, "dlox4");
     EXPECT_EQ(outputs->datasets[2].instance_count, 0u);
 }
 
-TEST(ValidSnapshot, MissingDescriptionStopsAfterEarlierCategoriesAreFilled)
+TEST(ValidSnapshot, UnprovidedCategoryStopsAfterEarlierCategoriesAreFilled)
 {
-    Spec spec = snapshot::full_spec(3, 4);
-    spec.categories[4].has_description = false;
-    auto outputs = make_outputs();
-    ASSERT_EQ(parse(spec, 0xFF, *outputs), 22);
-    for (int i = 0; i < 4; ++i) {
-        EXPECT_EQ(outputs->datasets[i].instance_count, 3u) << i;
-        expect_items(outputs->datasets[i].instances[2], 3, 4);
+    const char *const rows[] = {"description", "dataset"};
+    for (const char *missing : rows) {
+        SCOPED_TRACE(missing);
+        Shape shape = snapshot::full_shape(3, 4);
+        if (std::string(missing) == "description")
+            shape.categories[4].has_description = false;
+        else
+            shape.categories[4].has_dataset = false;
+        auto outputs = make_outputs();
+        ASSERT_EQ(parse(shape, 0xFF, *outputs), 22);
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(outputs->datasets[i].instance_count, 3u) << i;
+            EXPECT_EQ(outputs->datasets[i].header_value, 0xC0FFEE00ULL + i) << i;
+            expect_items(outputs->datasets[i].instances[2], 3, 4);
+        }
+        EXPECT_EQ(outputs->datasets[4].instance_count, Outputs::kUntouched);
+        EXPECT_EQ(outputs->datasets[5].instance_count, Outputs::kUntouched);
     }
-    EXPECT_EQ(outputs->datasets[5].instance_count, Outputs::kUntouched);
 }
 
 TEST(ValidSnapshot, DescriptionOf2000BytesGives167Ids)
 {
-    Spec spec;
+    Shape shape;
     snapshot::Category category = snapshot::category_with(250, {});
     ASSERT_EQ(category.ids.size() * 8, 2000u);
     category.stream.push_back(snapshot::data_tlv(0, 0, snapshot::marked_values(1, 167)));
-    spec.categories[2] = category;
+    shape.categories[2] = category;
     auto outputs = make_outputs();
-    ASSERT_EQ(parse(spec, 1u << 2, *outputs), 0);
+    ASSERT_EQ(parse(shape, 1u << 2, *outputs), 0);
+    ASSERT_EQ(outputs->datasets[2].instance_count, 1u);
+    expect_items(outputs->datasets[2].instances[0], 1, 167);
+}
+
+// The limit applies to the full 64-bit length: a length whose eighth does not
+// fit 32 bits must not wrap to a handful of ids.
+TEST(ValidSnapshot, HugeDescriptionLengthStillGives167Ids)
+{
+    Shape shape;
+    snapshot::Category category = snapshot::category_with(167, {});
+    category.desc_length = (1ULL << 35) + 8;
+    category.stream.push_back(snapshot::data_tlv(0, 0, snapshot::marked_values(1, 167)));
+    shape.categories[2] = category;
+    auto outputs = make_outputs();
+    ASSERT_EQ(parse(shape, 1u << 2, *outputs), 0);
     ASSERT_EQ(outputs->datasets[2].instance_count, 1u);
     expect_items(outputs->datasets[2].instances[0], 1, 167);
 }
@@ -140,10 +164,10 @@ TEST(ValidSnapshot, InstancesAreNumberedByCategoryKind)
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.category);
-        Spec spec;
-        spec.categories[row.category] = snapshot::category_with(2, pairs);
+        Shape shape;
+        shape.categories[row.category] = snapshot::category_with(2, pairs);
         auto outputs = make_outputs();
-        ASSERT_EQ(parse(spec, 1u << row.category, *outputs), 0);
+        ASSERT_EQ(parse(shape, 1u << row.category, *outputs), 0);
         const zuror_dataset_t &dataset = outputs->datasets[row.category];
         ASSERT_EQ(dataset.instance_count, 4u);
         for (size_t k = 0; k < 4; ++k) {
@@ -158,10 +182,10 @@ TEST(ValidSnapshot, InstancesAreNumberedByCategoryKind)
 // index counts in steps of 4; the largest index and sub-index still fit a name.
 TEST(ValidSnapshot, PortSpanFollowsTheLargestSubIndex)
 {
-    Spec spec;
-    spec.categories[3] = snapshot::category_with(1, {{0, 3}, {2, 1}, {4095, 15}});
+    Shape shape;
+    shape.categories[3] = snapshot::category_with(1, {{0, 3}, {2, 1}, {4095, 15}});
     auto outputs = make_outputs();
-    ASSERT_EQ(parse(spec, 1u << 3, *outputs), 0);
+    ASSERT_EQ(parse(shape, 1u << 3, *outputs), 0);
     const zuror_dataset_t &dataset = outputs->datasets[3];
     ASSERT_EQ(dataset.instance_count, 3u);
     EXPECT_EQ(dataset.instances[0].number, 3u);
@@ -171,15 +195,15 @@ TEST(ValidSnapshot, PortSpanFollowsTheLargestSubIndex)
 
 TEST(ValidSnapshot, FillersAreSkippedInBothPasses)
 {
-    Spec spec;
+    Shape shape;
     snapshot::Category category = snapshot::category_with(3, {{5, 0}, {9, 0}});
     category.stream.insert(category.stream.begin(), snapshot::filler(2));
     category.stream.insert(category.stream.begin() + 2, snapshot::filler(0));
     category.stream.insert(category.stream.begin() + 3, snapshot::filler(7));
     category.stream.push_back(snapshot::filler(1));
-    spec.categories[0] = category;
+    shape.categories[0] = category;
     auto outputs = make_outputs();
-    ASSERT_EQ(parse(spec, 1, *outputs), 0);
+    ASSERT_EQ(parse(shape, 1, *outputs), 0);
     ASSERT_EQ(outputs->datasets[0].instance_count, 2u);
     EXPECT_STREQ(outputs->datasets[0].instances[0].name, "dlox5");
     EXPECT_STREQ(outputs->datasets[0].instances[1].name, "dlox9");
@@ -193,13 +217,13 @@ TEST(ValidSnapshot, AnyOtherTagClosesTheStream)
 {
     for (uint8_t tag : {uint8_t{7}, uint8_t{5}, uint8_t{0xFF}}) {
         SCOPED_TRACE(static_cast<int>(tag));
-        Spec spec;
+        Shape shape;
         snapshot::Category category = snapshot::category_with(2, {{0, 0}, {1, 0}});
         category.stream.push_back(snapshot::Tlv{snapshot::tlv_word(tag), UINT64_MAX, {}});
         category.stream.push_back(snapshot::data_tlv(2, 0, {1, 2}));
-        spec.categories[7] = category;
+        shape.categories[7] = category;
         auto outputs = make_outputs();
-        ASSERT_EQ(parse(spec, 1u << 7, *outputs), 0);
+        ASSERT_EQ(parse(shape, 1u << 7, *outputs), 0);
         EXPECT_EQ(outputs->datasets[7].instance_count, 2u);
         EXPECT_STREQ(outputs->datasets[7].instances[1].name, "dlox1");
     }
@@ -210,10 +234,10 @@ TEST(ValidSnapshot, StreamBeyond144DataTlvsIsCut)
     std::vector<std::pair<uint32_t, uint32_t>> pairs;
     for (uint32_t k = 0; k < 150; ++k)
         pairs.emplace_back(k, 0);
-    Spec spec;
-    spec.categories[1] = snapshot::category_with(2, pairs);
+    Shape shape;
+    shape.categories[1] = snapshot::category_with(2, pairs);
     auto outputs = make_outputs();
-    ASSERT_EQ(parse(spec, 1u << 1, *outputs), 0);
+    ASSERT_EQ(parse(shape, 1u << 1, *outputs), 0);
     ASSERT_EQ(outputs->datasets[1].instance_count, 144u);
     EXPECT_STREQ(outputs->datasets[1].instances[143].name, "dlox143");
     expect_items(outputs->datasets[1].instances[143], 144, 2);
@@ -223,23 +247,23 @@ TEST(ValidSnapshot, StreamBeyond144DataTlvsIsCut)
 // stream is empty, not broken.
 TEST(ValidSnapshot, StreamWithoutRoomForATlvIsEmpty)
 {
-    Spec spec;
-    spec.categories[7] = snapshot::category_with(2, {});
-    spec.categories[7].closing.reset();
-    spec.dyn_padding = 15;
+    Shape shape;
+    shape.categories[7] = snapshot::category_with(2, {});
+    shape.categories[7].closing.reset();
+    shape.dyn_padding = 15;
     auto outputs = make_outputs();
-    ASSERT_EQ(parse(spec, 1u << 7, *outputs), 0);
+    ASSERT_EQ(parse(shape, 1u << 7, *outputs), 0);
     EXPECT_EQ(outputs->datasets[7].instance_count, 0u);
     EXPECT_EQ(outputs->datasets[7].instances[0].item_count, Outputs::kUntouched);
 }
 
 TEST(ValidSnapshot, DescriptionWithoutIdsGivesInstancesWithoutItems)
 {
-    Spec spec;
-    spec.categories[2] = snapshot::category_with(0, {{1, 0}});
+    Shape shape;
+    shape.categories[2] = snapshot::category_with(0, {{1, 0}});
     auto outputs = make_outputs();
     outputs->datasets[2].instances[0].items = nullptr;
-    ASSERT_EQ(parse(spec, 1u << 2, *outputs), 0);
+    ASSERT_EQ(parse(shape, 1u << 2, *outputs), 0);
     ASSERT_EQ(outputs->datasets[2].instance_count, 1u);
     EXPECT_EQ(outputs->datasets[2].instances[0].item_count, 0u);
     EXPECT_STREQ(outputs->datasets[2].instances[0].name, "dlox1");

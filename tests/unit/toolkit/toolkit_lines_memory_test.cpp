@@ -1,0 +1,148 @@
+// The help screen and the scroll window read whole files into line arrays; every
+// line and the array must be gone when they return. Both run here in-process on a
+// curses screen that writes to /dev/null and reads its keys from a pipe, and the
+// heap in use is compared before and after.
+#include "installer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ORIM_TEST_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define ORIM_TEST_ASAN 1
+#endif
+#ifdef ORIM_TEST_ASAN
+#include <sanitizer/allocator_interface.h>
+#endif
+
+namespace
+{
+
+// Only the sanitizer's allocator counts bytes exactly; the C library's figures also
+// move with its free-chunk caches, so the default build skips the comparison.
+#ifdef ORIM_TEST_ASAN
+size_t heap_in_use()
+{
+    return __sanitizer_get_current_allocated_bytes();
+}
+#define SKIP_WITHOUT_EXACT_HEAP_COUNT()
+#else
+size_t heap_in_use()
+{
+    return 0;
+}
+#define SKIP_WITHOUT_EXACT_HEAP_COUNT()                                                            \
+    GTEST_SKIP() << "heap bytes are counted exactly only in the sanitizer build"
+#endif
+
+class ScreenFromPipe : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        keysIn_ = fdopen(fds[0], "r");
+        keysOut_ = fds[1];
+        out_ = fopen("/dev/null", "w");
+        ASSERT_NE(keysIn_, nullptr);
+        ASSERT_NE(out_, nullptr);
+        screen_ = newterm("vt100", out_, keysIn_);
+        if (screen_ == nullptr)
+            GTEST_SKIP() << "no terminal description for vt100";
+        win_ = newwin(MAIN_WINDOW_ROWS, MAIN_WINDOW_COLS, 0, 0);
+        ASSERT_NE(win_, nullptr);
+
+        char name[] = "/tmp/orim-lines.XXXXXX";
+        int fd = mkstemp(name);
+        ASSERT_GE(fd, 0);
+        close(fd);
+        path_ = name;
+        std::ofstream file(path_);
+        for (int i = 0; i < 500; ++i)
+            file << "[H2]line " << i << ' ' << std::string(static_cast<size_t>(i % 300), 'w')
+                 << '\n';
+    }
+    void TearDown() override
+    {
+        if (!path_.empty())
+            unlink(path_.c_str());
+        if (win_ != nullptr)
+            delwin(win_);
+        if (screen_ != nullptr) {
+            endwin();
+            delscreen(screen_);
+        }
+        if (keysIn_ != nullptr)
+            fclose(keysIn_);
+        if (keysOut_ >= 0)
+            close(keysOut_);
+        if (out_ != nullptr)
+            fclose(out_);
+    }
+
+    // Queues keys for the next reads: arrows in the terminal's own sequences.
+    void queue_keys(const std::string &keys)
+    {
+        ASSERT_EQ(write(keysOut_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+    }
+
+    FILE *keysIn_ = nullptr;
+    int keysOut_ = -1;
+    FILE *out_ = nullptr;
+    SCREEN *screen_ = nullptr;
+    WINDOW *win_ = nullptr;
+    std::string path_;
+};
+
+const std::string DOWN = "\033OB";
+const std::string UP = "\033OA";
+
+TEST_F(ScreenFromPipe, ScrollWindowFreesEveryLine)
+{
+    SKIP_WITHOUT_EXACT_HEAP_COUNT();
+    // The first run lets curses and the allocator's caches settle; the second,
+    // identical one must then give back exactly what it took.
+    size_t inUse[3] = {};
+    for (size_t &bytes : inUse) {
+        bytes = heap_in_use();
+        int count = 0;
+        queue_keys(DOWN + DOWN + UP + "q");
+        ASSERT_EQ(display_scroll_window("Lines", "Heading", path_.c_str(), &count), 0);
+        EXPECT_EQ(count, 500);
+    }
+    EXPECT_EQ(inUse[2], inUse[1]);
+    EXPECT_EQ(heap_in_use(), inUse[2]);
+}
+
+TEST_F(ScreenFromPipe, HelpScreenFreesEveryLine)
+{
+    SKIP_WITHOUT_EXACT_HEAP_COUNT();
+    MenuData help = {};
+    help.win = win_;
+    size_t inUse[3] = {};
+    for (size_t &bytes : inUse) {
+        bytes = heap_in_use();
+        queue_keys(DOWN + DOWN + DOWN + UP + "q");
+        ASSERT_EQ(display_help_scroll_window(&help, path_.c_str()), 0);
+    }
+    EXPECT_EQ(inUse[2], inUse[1]);
+    EXPECT_EQ(heap_in_use(), inUse[2]);
+}
+
+TEST_F(ScreenFromPipe, MissingFilesAreReportedWithoutReadingAnything)
+{
+    int count = 7;
+    EXPECT_EQ(display_scroll_window("Lines", nullptr, "/nonexistent/list", &count), -1);
+    EXPECT_EQ(count, 7);
+}
+
+} // namespace
