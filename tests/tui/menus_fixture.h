@@ -49,6 +49,7 @@ deps=list)
   cp deps_required.txt deps_list.txt
   exit 0 ;;
 deps=validate)
+  [ -f validate_slow ] && sleep 1
   [ -f validate_fails ] && exit 1
   # Writes the list only when something is missing; never removes an old one.
   [ -f deps_missing.txt ] && cp deps_missing.txt deps_list.txt

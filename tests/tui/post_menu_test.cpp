@@ -50,6 +50,20 @@ TEST(PostMenu, StartsWithoutAccessAndWithTheSetupStep)
     EXPECT_FALSE(menus::is_grey(terminal, "Post Orim setup"));
 }
 
+TEST(PostMenu, HelpShowsThePostInstallHelp)
+{
+    Kit kit;
+    tui::Terminal terminal(kit.options());
+    ASSERT_TRUE(open_post_menu(terminal));
+    press(terminal, Key::Down, 3); // Add udev rule, Post Orim setup, <HELP>
+    terminal.key(Key::Enter);
+    ASSERT_TRUE(terminal.wait_for_text("Press the Up/Down arrows keys to scroll"));
+    EXPECT_TRUE(terminal.screen_contains("Post-Install Configuration Help"));
+    terminal.key(Key::Right);
+    ASSERT_TRUE(menus::wait_text_settled(terminal, "Set GPU access permissions"));
+    EXPECT_EQ(values(terminal), (std::array<std::string, 3>{"no", "no", "yes"}));
+}
+
 TEST(PostMenu, AccessOptionsExcludeEachOther)
 {
     Kit kit;

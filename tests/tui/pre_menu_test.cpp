@@ -157,6 +157,7 @@ TEST(PreMenu, ValidateRunsTheScriptWithEachWordAsAnArgument)
             kit.write("deps_missing.txt", c.missing);
         if (c.fails)
             kit.write("validate_fails", "");
+        kit.write("validate_slow", "");
         tui::Terminal terminal(kit.options());
         ASSERT_TRUE(open_pre_menu(terminal));
         choose(terminal, c.orim, c.driver, c.graphics);
@@ -164,6 +165,10 @@ TEST(PreMenu, ValidateRunsTheScriptWithEachWordAsAnArgument)
         terminal.key(Key::Enter);
 
         if (c.missing != nullptr) {
+            // A slow run shows the progress bar over the bottom rows meanwhile.
+            ASSERT_TRUE(menus::wait_settled(terminal, [&] {
+                return terminal.row_text(menus::row(28)).find("[#") != std::string::npos;
+            }));
             ASSERT_TRUE(menus::wait_text_settled(terminal, "Missing:"));
             EXPECT_TRUE(terminal.screen_contains("Total 2"));
             EXPECT_TRUE(terminal.screen_contains("Validate Dependencies"));
@@ -182,6 +187,12 @@ TEST(PreMenu, ValidateRunsTheScriptWithEachWordAsAnArgument)
         ASSERT_TRUE(menus::wait_message(terminal, c.message));
         EXPECT_TRUE(terminal.wait_for_text("Settings:"));
         EXPECT_EQ(kit.calls(), std::vector<std::string>{c.call});
+        // The "File:" line names the list only while it exists.
+        if (c.missing != nullptr) {
+            EXPECT_EQ(menus::text_at(terminal, 7, 5), "File: " + kit.path() + "/deps_list.txt");
+        } else {
+            EXPECT_EQ(menus::text_at(terminal, 7, 5), "File:");
+        }
     }
 }
 
@@ -215,6 +226,21 @@ TEST(PreMenu, FailedInstallShowsTheLogFolder)
         "log label"));
     EXPECT_EQ(menus::text_at(terminal, 8, 5), kit.path() + "/logs");
     EXPECT_TRUE(terminal.screen_contains("Settings:"));
+}
+
+TEST(PreMenu, HelpShowsThePreInstallHelp)
+{
+    Kit kit;
+    tui::Terminal terminal(kit.options());
+    ASSERT_TRUE(open_pre_menu(terminal));
+    press(terminal, Key::Down, 6); // past the greyed actions to <HELP>
+    terminal.key(Key::Enter);
+    ASSERT_TRUE(terminal.wait_for_text("Press the Up/Down arrows keys to scroll"));
+    EXPECT_TRUE(terminal.screen_contains("Pre-Install Configuration Help"));
+    EXPECT_FALSE(terminal.screen_contains("Settings:"));
+    terminal.key(Key::Right);
+    EXPECT_TRUE(menus::wait_text_settled(terminal, "Settings:"));
+    EXPECT_TRUE(terminal.screen_contains("Graphics ["));
 }
 
 struct OemCase {
