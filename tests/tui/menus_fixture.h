@@ -260,7 +260,10 @@ inline bool wait_message(tui::Terminal &terminal, const std::string &text)
 // Starts orim_ui and waits for the main menu.
 inline bool wait_main_menu(tui::Terminal &terminal)
 {
-    return terminal.wait_for_text("Orim Runfile Installer", 8000);
+    if (!terminal.wait_for_text("Orim Runfile Installer", 8000))
+        return false;
+    terminal.settle(300);
+    return true;
 }
 
 } // namespace menus
