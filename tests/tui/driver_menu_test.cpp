@@ -228,7 +228,7 @@ TEST(DriverMenu, HelpShowsTheDriverHelp)
     ASSERT_TRUE(open_driver_menu(terminal));
     press(terminal, Key::Down, 3); // Start on install, Uninstall Driver, <HELP>
     terminal.key(Key::Enter);
-    ASSERT_TRUE(terminal.wait_for_text("Press the Up/Down arrows keys to scroll"));
+    ASSERT_TRUE(menus::wait_text_settled(terminal, "Press the Up/Down arrows keys to scroll"));
     EXPECT_TRUE(terminal.screen_contains("Driver Options Help"));
     terminal.key(Key::Right);
     EXPECT_TRUE(menus::wait_text_settled(terminal, "Uninstall Driver"));

@@ -57,7 +57,7 @@ TEST(PostMenu, HelpShowsThePostInstallHelp)
     ASSERT_TRUE(open_post_menu(terminal));
     press(terminal, Key::Down, 3); // Add udev rule, Post Orim setup, <HELP>
     terminal.key(Key::Enter);
-    ASSERT_TRUE(terminal.wait_for_text("Press the Up/Down arrows keys to scroll"));
+    ASSERT_TRUE(menus::wait_text_settled(terminal, "Press the Up/Down arrows keys to scroll"));
     EXPECT_TRUE(terminal.screen_contains("Post-Install Configuration Help"));
     terminal.key(Key::Right);
     ASSERT_TRUE(menus::wait_text_settled(terminal, "Set GPU access permissions"));

@@ -235,7 +235,7 @@ TEST(PreMenu, HelpShowsThePreInstallHelp)
     ASSERT_TRUE(open_pre_menu(terminal));
     press(terminal, Key::Down, 6); // past the greyed actions to <HELP>
     terminal.key(Key::Enter);
-    ASSERT_TRUE(terminal.wait_for_text("Press the Up/Down arrows keys to scroll"));
+    ASSERT_TRUE(menus::wait_text_settled(terminal, "Press the Up/Down arrows keys to scroll"));
     EXPECT_TRUE(terminal.screen_contains("Pre-Install Configuration Help"));
     EXPECT_FALSE(terminal.screen_contains("Settings:"));
     terminal.key(Key::Right);
