@@ -149,6 +149,11 @@ extern PostConfig *g_pPostConfig;
 // input), so key loops end instead of spinning on errors.
 bool terminal_input_lost();
 
+// Reads one key from the window for a key loop. A resize that lands just before
+// curses starts waiting would otherwise go unnoticed until the next key, so the
+// wait is cut into short slices; ERR only when the terminal has gone.
+int read_menu_key(WINDOW *win);
+
 // ---------------------------------------------------------------------------
 // Menu record and its static tables
 // ---------------------------------------------------------------------------

@@ -7,11 +7,14 @@
 #include "post_menu.h"
 #include "pre_menu.h"
 
-namespace
-{
-// Items of the main menu that open a submenu.
-enum : int { MAIN_MENU_PRE_INDEX = 0, MAIN_MENU_DRIVER_INDEX = 3, MAIN_MENU_POST_INDEX = 5 };
-} // namespace
+// Entries that open a submenu; after the stack options and driver menus the
+// install state is recomputed.
+enum : int {
+    MAIN_MENU_PRE_INDEX = 0,
+    MAIN_MENU_ORIM_INDEX = 2,
+    MAIN_MENU_DRIVER_INDEX = 3,
+    MAIN_MENU_POST_INDEX = 5,
+};
 
 const char *mainMenuOps[MAIN_MENU_ITEM_COUNT] = {
     "Pre-Install Configuration",  " ", "Orim Options", "Driver Options", " ",
@@ -102,10 +105,10 @@ int create_main_menu(MenuData *data, WINDOW *win, OfflineConfig *config)
 }
 
 // The stack status on the message line and the install summary beside the items.
-// Until the stack options exist there is nothing to report: the line stays empty.
 static void main_menu_status_draw(MenuData *data)
 {
-    clear_menu_msg(data);
+    main_menu_stack_status_draw(data);
+    main_menu_install_draw(data);
 }
 
 void main_menu_draw(MenuData *data)
@@ -134,6 +137,11 @@ void handle_key_enter(ITEM *item, MenuData *data, bool *quit, bool *installChose
         break;
     case MAIN_MENU_PRE_INDEX:
         do_pre_menu();
+        break;
+    case MAIN_MENU_ORIM_INDEX:
+        // The stack options menu opens here once it exists; what it leaves behind
+        // decides whether "< INSTALL >" may be taken.
+        set_install_state(data);
         break;
     case MAIN_MENU_DRIVER_INDEX:
         do_driver_menu();

@@ -87,9 +87,9 @@ void menu_loop(MenuData *data)
     bool done = false;
     while (!done) {
         ITEM *remembered = current_item(data->menu);
-        int key = wgetch(data->win);
+        int key = read_menu_key(data->win);
         bool refresh = true;
-        if (key == ERR && terminal_input_lost()) {
+        if (key == ERR) {
             done = true; // the terminal is gone: leave rather than spin on errors
             break;
         }

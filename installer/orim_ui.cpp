@@ -25,8 +25,8 @@ static void main_loop(MenuData *mainMenu, bool *installChosen)
 {
     bool quit = false;
     while (!quit) {
-        int key = wgetch(mainMenu->win);
-        if (key == ERR && terminal_input_lost())
+        int key = read_menu_key(mainMenu->win);
+        if (key == ERR)
             break; // the terminal is gone: leave as with F1
         main_menu_handle_key(mainMenu, key, &quit, installChosen);
     }

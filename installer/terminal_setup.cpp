@@ -93,6 +93,18 @@ bool terminal_input_lost()
     return (input.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
 }
 
+int read_menu_key(WINDOW *win)
+{
+    enum : int { KEY_WAIT_SLICE_MS = 200 };
+    wtimeout(win, KEY_WAIT_SLICE_MS);
+    int key;
+    do {
+        key = wgetch(win);
+    } while (key == ERR && !terminal_input_lost());
+    wtimeout(win, -1);
+    return key;
+}
+
 static void show_terminal_size_notice()
 {
     char notice[160];
@@ -108,10 +120,8 @@ bool wait_for_terminal_size()
     while (!terminal_size_fits(LINES, COLS)) {
         show_terminal_size_notice();
         shown = true;
-        int key = wgetch(stdscr);
-        if (key == KEY_F(1))
-            return false;
-        if (key == ERR && terminal_input_lost())
+        int key = read_menu_key(stdscr);
+        if (key == KEY_F(1) || key == ERR)
             return false;
     }
     if (shown) {

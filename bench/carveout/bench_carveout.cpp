@@ -100,6 +100,9 @@ BENCHMARK(BM_DbusSendGetBiosSettings)->Unit(benchmark::kMillisecond)->UseRealTim
 class RatioReporter : public benchmark::ConsoleReporter
 {
 public:
+    // Colours only on a terminal, so logs and CI output stay plain.
+    RatioReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_None) {}
+
     void ReportRuns(const std::vector<Run> &runs) override
     {
         for (const Run &run : runs) {

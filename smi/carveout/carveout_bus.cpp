@@ -40,7 +40,6 @@ struct DBusMessageIter {
 using dbus_bool_t = uint32_t;
 
 constexpr int kBusSystem = 1;
-constexpr int kTypeInvalid = 0;
 constexpr int kTypeArray = 'a';
 constexpr int kTypeBoolean = 'b';
 constexpr int kTypeDictEntry = 'e';

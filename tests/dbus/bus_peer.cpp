@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <ftw.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -200,6 +201,9 @@ pid_t Spawn(const std::vector<std::string> &argv, const std::vector<std::string>
     pid_t pid = fork();
     if (pid != 0)
         return pid; // the child's PID, or -1
+    // A test that dies half-way must not leave daemons behind.
+    if (prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || getppid() == 1)
+        _exit(125);
     int log = open(log_path.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
     int null_in = open("/dev/null", O_RDONLY);
     if (log < 0 || null_in < 0 || dup2(null_in, 0) < 0 || dup2(log, 1) < 0 || dup2(log, 2) < 0)

@@ -22,6 +22,7 @@ const FakeAttribute kHpMemory{"hp-bioscfg", "Dedicated_Graphics_Memory", "Auto",
 
 constexpr uid_t kUnprivileged = 65534;
 constexpr int kCannotDrop = 3;
+constexpr int kCannotReachBus = 5;
 
 class FwupdCarveout : public BusFixture
 {
@@ -59,7 +60,7 @@ std::vector<std::string> Names(const kavsmi_uma_carveout_info_t &info)
 
 TEST_F(FwupdCarveout, ReadsOptionsAndCurrentValue)
 {
-    // The HP attribute is listed first by the tree but loses to the carveout.
+    // The HP attribute is offered too but loses to the carveout identifier.
     StartDaemon({kHpMemory, kOtherSetting, kCarveout});
     kavsmi_uma_carveout_info_t info;
     std::memset(&info, 0xEE, sizeof info);
@@ -147,7 +148,7 @@ TEST_F(FwupdCarveout, DryRunSendsNothing)
 
 // Runs both entry points as an unprivileged user in a child; reports
 // "get=<status> current=<index> options=<n> set=<status>".
-std::string RunUnprivileged(uint32_t index)
+std::string RunUnprivileged(const std::string &bus_dir, uint32_t index)
 {
     int channel[2];
     if (pipe(channel) != 0)
@@ -160,6 +161,8 @@ std::string RunUnprivileged(uint32_t index)
         alarm(60); // never outlive the test
         if (setgroups(0, nullptr) != 0 || setgid(kUnprivileged) != 0 || setuid(kUnprivileged) != 0)
             _exit(kCannotDrop);
+        if (access(bus_dir.c_str(), X_OK) != 0)
+            _exit(kCannotReachBus);
         kavsmi_uma_carveout_info_t info{};
         int get = kav::smi::fwupd_get_carveout_info(&info);
         int set = kav::smi::fwupd_set_carveout(index);
@@ -179,6 +182,8 @@ std::string RunUnprivileged(uint32_t index)
     int status = WaitExit(child, 70000);
     if (status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == kCannotDrop)
         return "cannot drop privileges";
+    if (status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == kCannotReachBus)
+        return "cannot reach the bus";
     if (status == -1 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return report + " (child wait status " + std::to_string(status) + ")";
     return report;
@@ -187,9 +192,11 @@ std::string RunUnprivileged(uint32_t index)
 TEST_F(FwupdCarveout, UnprivilegedCallerHasNoPermission)
 {
     StartDaemon({kCarveout});
-    std::string report = RunUnprivileged(2);
+    std::string report = RunUnprivileged(bus_.dir, 2);
     if (report == "cannot drop privileges")
         GTEST_SKIP() << "this process cannot switch to an unprivileged user";
+    if (report == "cannot reach the bus")
+        GTEST_SKIP() << "an unprivileged user cannot reach " << bus_.dir << " (TMPDIR?)";
     // The daemon hides the current value from such callers, so nothing matches.
     EXPECT_EQ(report, "get=0 current=3 options=3 set=10");
     EXPECT_EQ(CurrentValue(kCarveout), "512M");

@@ -242,9 +242,12 @@ TEST(MainScreen, ResizeRedrawsOnlyWhileTheWindowFits)
     // Too small for the window: no crash, what is visible stays in place, keys
     // still count.
     terminal.resize(30, 80);
-    terminal.settle(300);
+    EXPECT_TRUE(terminal.wait_until(
+        [&] {
+            return terminal.find_text(kTitle) == std::make_pair(kWindowRow + 1, kWindowCol + 31);
+        },
+        3000, "the title in place after shrinking"));
     EXPECT_FALSE(terminal.exited());
-    EXPECT_EQ(terminal.find_text(kTitle), std::make_pair(kWindowRow + 1, kWindowCol + 31));
     terminal.key(tui::Key::Down);
     terminal.settle(200);
 

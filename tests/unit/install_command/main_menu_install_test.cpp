@@ -2,6 +2,7 @@
 // state.
 #include "config_builder.h"
 #include "main_menu_install.h"
+#include "offscreen.h"
 
 #include <gtest/gtest.h>
 
@@ -187,51 +188,12 @@ TEST(InstallState, StackMustBeCompleteElseTheDriverDecides)
     }
 }
 
-// A curses screen on /dev/null, enough to build a real menu record.
-class OffscreenMenu : public testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        output_ = fopen("/dev/null", "w");
-        input_ = fopen("/dev/null", "r");
-        ASSERT_NE(output_, nullptr);
-        ASSERT_NE(input_, nullptr);
-        screen_ = newterm("xterm", output_, input_);
-        if (screen_ == nullptr)
-            GTEST_SKIP() << "no terminal description for xterm";
-        start_color();
-        win_ = newwin(MAIN_WINDOW_ROWS, MAIN_WINDOW_COLS, 0, 0);
-        ASSERT_NE(win_, nullptr);
-    }
-    void TearDown() override
-    {
-        if (screen_ != nullptr) {
-            destroy_menu(&menu_);
-            if (win_ != nullptr)
-                delwin(win_);
-            endwin();
-            delscreen(screen_);
-        }
-        if (output_ != nullptr)
-            fclose(output_);
-        if (input_ != nullptr)
-            fclose(input_);
-    }
-
-    FILE *output_ = nullptr;
-    FILE *input_ = nullptr;
-    SCREEN *screen_ = nullptr;
-    WINDOW *win_ = nullptr;
-    MenuData menu_{};
-};
-
 const char *itemNames[] = {"Pre", " ", "Orim", "Driver", " ", "Post", " ", "< INSTALL >", nullptr};
 const char *itemDescs[] = {"a", " ", "b", "c", " ", "d", " ", "e", nullptr};
 const MenuProperties properties = {"Title", "F1 to exit", 8, 80, 10, 1, 9};
 const MenuItems items = {9, "Main Menu", itemNames, itemDescs};
 
-TEST_F(OffscreenMenu, SetInstallStateFollowsTheRuleBothWays)
+TEST_F(OffscreenTest, SetInstallStateFollowsTheRuleBothWays)
 {
     OfflineConfig config = fresh();
     ASSERT_EQ(create_menu(&menu_, win_, &properties, &items, &config), 0);
@@ -246,6 +208,53 @@ TEST_F(OffscreenMenu, SetInstallStateFollowsTheRuleBothWays)
         EXPECT_EQ(config.installEnabled, c.enabled);
         EXPECT_EQ((item_opts(install) & O_SELECTABLE) != 0, c.enabled);
     }
+}
+
+TEST_F(OffscreenTest, SummaryAndStatusMessageLandInTheirCellsAndStopAtTheBorder)
+{
+    OfflineConfig config = with_driver(stack("/opt", "gfx1100,gfx942", ""), false);
+    snprintf(config.versionLines[0], sizeof config.versionLines[0], "1.3");
+    snprintf(config.versionLines[1], sizeof config.versionLines[1], "7.0.1");
+    config.orimConfig.installFound = 1;
+    config.orimConfig.installStatus = 1;
+    // Two long names: the device line runs past the window's right border.
+    snprintf(config.orimConfig.gfxList, sizeof config.orimConfig.gfxList,
+             "gfx1100-extended-name,gfx942-extended-name");
+    ASSERT_EQ(create_menu(&menu_, win_, &properties, &items, &config), 0);
+    box(win_, 0, 0);
+    chtype border = mvwinch(win_, 13, MAIN_WINDOW_COLS - 1);
+
+    main_menu_install_draw(&menu_);
+    main_menu_stack_status_draw(&menu_);
+
+    EXPECT_EQ(text_at(10, 50, 21), "Install Configuration");
+    EXPECT_EQ(attributes_at(10, 50), A_ITALIC | A_BOLD | A_UNDERLINE | COLOR_PAIR(PAIR_WHITE));
+    EXPECT_EQ(text_at(12, 52, 13), "Orim Install:");
+    EXPECT_EQ(attributes_at(12, 52), A_ITALIC | COLOR_PAIR(PAIR_WHITE));
+    EXPECT_EQ(text_at(12, 66, 4), "yes ");
+    EXPECT_EQ(attributes_at(12, 66) & A_COLOR, COLOR_PAIR(PAIR_GREEN));
+    EXPECT_EQ(text_at(13, 58, 26), "Device: gfx1100-extended-n");
+    EXPECT_EQ(attributes_at(13, 58), A_BOLD | COLOR_PAIR(PAIR_GREEN));
+    EXPECT_EQ(mvwinch(win_, 13, MAIN_WINDOW_COLS - 1), border);
+    EXPECT_EQ(text_at(14, 0, 1), std::string(1, static_cast<char>(border & A_CHARTEXT)));
+    EXPECT_EQ(text_at(14, 54, 24), "Components: not selected");
+    EXPECT_EQ(attributes_at(14, 54), A_BOLD | COLOR_PAIR(PAIR_RED));
+    EXPECT_EQ(text_at(15, 52, 18), "Install Path: /opt");
+    EXPECT_EQ(text_at(17, 50, 16), "Driver Install: ");
+    EXPECT_EQ(text_at(17, 66, 4), "yes ");
+    std::string error = "ERROR: Orim 7.0.1 package manager installed for target.";
+    EXPECT_EQ(text_at(MESSAGE_ROW, 1, static_cast<int>(error.size())), error);
+    EXPECT_EQ(attributes_at(MESSAGE_ROW, 1) & A_COLOR, COLOR_PAIR(PAIR_RED));
+
+    config.orimConfig.installStatus = 2;
+    main_menu_stack_status_draw(&menu_);
+    std::string warning = "WARNING: Orim 7.0.1 installed for target";
+    EXPECT_EQ(text_at(MESSAGE_ROW, 1, static_cast<int>(warning.size()) + 8), warning + "        ");
+    EXPECT_EQ(attributes_at(MESSAGE_ROW, 1) & A_COLOR, COLOR_PAIR(PAIR_YELLOW));
+
+    config.orimConfig.installFound = 0;
+    main_menu_stack_status_draw(&menu_);
+    EXPECT_EQ(text_at(MESSAGE_ROW, 1, 60), std::string(60, ' '));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // The menu toolkit on a real curses screen whose output goes to /dev/null: the
 // record, highlight skipping, selection, the key loop, drawing and the message line.
+#include "headless_screen.h"
 #include "installer.h"
 
 #include "common/bounded_copy.h"
@@ -38,43 +39,13 @@ void count_draw_hook(MenuData *)
     ++drawHookCalls;
 }
 
-class MenuToolkit : public ::testing::Test
+class MenuToolkit : public HeadlessScreen
 {
 protected:
     void SetUp() override
     {
-        setenv("LINES", "40", 1);
-        setenv("COLUMNS", "100", 1);
-        output_ = fopen("/dev/null", "w");
-        input_ = fopen("/dev/null", "r");
-        ASSERT_NE(output_, nullptr);
-        ASSERT_NE(input_, nullptr);
-        screen_ = newterm("xterm-256color", output_, input_);
-        ASSERT_NE(screen_, nullptr) << "no terminfo entry for xterm-256color";
-        start_color();
-        for (short pair = 1; pair <= COLOR_PAIR_COUNT; ++pair)
-            init_pair(pair, COLOR_WHITE, COLOR_BLACK);
-        win_ = newwin(MAIN_WINDOW_ROWS, MAIN_WINDOW_COLS, MAIN_WINDOW_ROW, MAIN_WINDOW_COL);
-        ASSERT_NE(win_, nullptr);
-        keypad(win_, TRUE);
-        orim::copy_text(config_.versionLines[0], "1.3");
-        orim::copy_text(config_.versionLines[1], "7.0.1");
+        HeadlessScreen::SetUp();
         menuHookCalls = itemHookCalls = drawHookCalls = 0;
-    }
-
-    void TearDown() override
-    {
-        destroy_menu(&menu_);
-        if (win_ != nullptr)
-            delwin(win_);
-        if (screen_ != nullptr) {
-            endwin();
-            delscreen(screen_);
-        }
-        if (output_ != nullptr)
-            fclose(output_);
-        if (input_ != nullptr)
-            fclose(input_);
     }
 
     void build(const MenuProperties &props = submenuProps, const MenuItems &items = submenuItems)
@@ -91,34 +62,6 @@ protected:
         post_menu(menu_.menu);
         menu_.toggleItems = true;
     }
-
-    std::string text(int row, int col, int length) const
-    {
-        std::vector<char> buffer(static_cast<size_t>(length) + 1, '\0');
-        mvwinnstr(win_, row, col, buffer.data(), length);
-        return buffer.data();
-    }
-    chtype cell(int row, int col) const { return mvwinch(win_, row, col); }
-    bool is_vline(int row, int col) const
-    {
-        return (cell(row, col) & A_CHARTEXT) == (ACS_VLINE & A_CHARTEXT);
-    }
-    int current() const { return item_index(current_item(menu_.menu)); }
-    void go_to(int index) { set_current_item(menu_.menu, menu_.lists[0].items[index]); }
-    // Keys for the loop; curses hands pushed keys back last in, first out.
-    static void keys(std::initializer_list<int> sequence)
-    {
-        std::vector<int> reversed(sequence);
-        for (auto key = reversed.rbegin(); key != reversed.rend(); ++key)
-            ungetch(*key);
-    }
-
-    FILE *output_ = nullptr;
-    FILE *input_ = nullptr;
-    SCREEN *screen_ = nullptr;
-    WINDOW *win_ = nullptr;
-    OfflineConfig config_{};
-    MenuData menu_{};
 };
 
 TEST_F(MenuToolkit, CreateFillsTheRecordAndDestroyReleasesIt)
@@ -380,6 +323,17 @@ TEST_F(MenuToolkit, LongDescriptionContinuesOnTheNextRowInsideTheFrame)
     EXPECT_EQ(text(DESCRIPTION_ROW + 1, 1, 83), std::string(83, ' '));
     EXPECT_TRUE(is_vline(DESCRIPTION_ROW + 1, 0));
     EXPECT_TRUE(is_vline(DESCRIPTION_ROW, 84));
+}
+
+TEST_F(MenuToolkit, YesNoMarkers)
+{
+    build();
+    menu_info_draw_bool(&menu_, 8, 40, true);
+    EXPECT_EQ(text(8, 40, 4), "yes ");
+    EXPECT_EQ(PAIR_NUMBER(cell(8, 40)), PAIR_GREEN);
+    menu_info_draw_bool(&menu_, 8, 40, false);
+    EXPECT_EQ(text(8, 40, 3), "no ");
+    EXPECT_EQ(PAIR_NUMBER(cell(8, 40)), PAIR_RED);
 }
 
 TEST_F(MenuToolkit, ScrollMarkerFollowsTheVisibleRange)

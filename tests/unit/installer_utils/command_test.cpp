@@ -1,4 +1,5 @@
 // Running outside programs: the words a program receives and the result codes.
+#include "offscreen.h"
 #include "scratch.h"
 #include "utils.h"
 
@@ -141,6 +142,28 @@ TEST(ExecuteCmd, DiscardsTheProgramsOutputWithoutAWindow)
     }
     EXPECT_EQ(scratch::read_file(folder.at("argv.txt")), "[ran]\n");
     EXPECT_EQ(scratch::read_file(folder.at("streams.txt")), "");
+}
+
+TEST_F(OffscreenTest, ExecuteCmdWithAWindowShowsTheOutputAndRestoresCurses)
+{
+    scratch::Folder folder;
+    std::string recorder = write_recorder(folder);
+    mvwaddstr(win_, 1, 1, "before");
+    wrefresh(win_);
+    int result;
+    {
+        scratch::CapturedOutput capture(folder.at("streams.txt"));
+        result = execute_cmd(recorder.c_str(), "shown", win_);
+    }
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(scratch::read_file(folder.at("argv.txt")), "[shown]\n");
+    EXPECT_EQ(scratch::read_file(folder.at("streams.txt")), "stand-in output\nstand-in error\n");
+    EXPECT_FALSE(isendwin());
+    EXPECT_EQ(text_at(1, 1, 6), "before");
+
+    std::string failing = folder.write("failing", "#!/bin/sh\nexit 4\n", true);
+    EXPECT_EQ(execute_cmd(failing.c_str(), "", win_), 1);
+    EXPECT_FALSE(isendwin());
 }
 
 TEST(ExecuteCmdWords, PassesEachWordWholeBlanksAndQuotesIncluded)
