@@ -103,7 +103,9 @@ bool driver_arch_warning_shown(bool oemKernelArch, const DriverConfig *config)
 
 void create_driver_menu_window(WINDOW *win)
 {
-    create_menu(&menuDriver, win, &driverMenuProps, &driverMenuItems, g_pConfig);
+    if (create_menu(&menuDriver, win, &driverMenuProps, &driverMenuItems, g_pConfig) != 0 ||
+        menuDriver.menu == nullptr)
+        exit_error("ERROR: Failed to create the driver options menu. Exiting.");
     create_help_menu_window(&menuDriver, "Driver Options Help", "./UI/orim_menus/driver_help");
     menuDriver.draw = driver_menu_draw;
     set_menu_hook(menuDriver.menu, process_driver_menu);
@@ -120,6 +122,9 @@ void destroy_driver_menu_window()
 
 void do_driver_menu()
 {
+    // A record that was never built has nothing to show.
+    if (menuDriver.menu == nullptr)
+        return;
     wclear(menuDriver.win);
     driver_menu_draw(&menuDriver);
     menu_loop(&menuDriver);

@@ -89,7 +89,9 @@ PostAccessItems post_apply_enter(PostConfig *config, int index, PostAccessItems 
 
 void create_post_menu_window(WINDOW *win)
 {
-    create_menu(&menuPost, win, &postMenuProps, &postMenuItems, g_pConfig);
+    if (create_menu(&menuPost, win, &postMenuProps, &postMenuItems, g_pConfig) != 0 ||
+        menuPost.menu == nullptr)
+        exit_error("ERROR: Failed to create the post-install menu. Exiting.");
     create_help_menu_window(&menuPost, "Post-Install Configuration Help",
                             "./UI/orim_menus/postinstall_help");
     menuPost.draw = post_menu_draw;
@@ -107,6 +109,9 @@ void destroy_post_menu_window()
 
 void do_post_menu()
 {
+    // A record that was never built has nothing to show.
+    if (menuPost.menu == nullptr)
+        return;
     wclear(menuPost.win);
     post_menu_draw(&menuPost);
     menu_loop(&menuPost);

@@ -262,7 +262,9 @@ void pre_oem_note_texts(const OemNotes &notes, const char *gfxArch, char (&row23
 
 void create_pre_menu_window(WINDOW *win)
 {
-    create_menu(&menuPre, win, &preMenuProps, &preMenuItems, g_pConfig);
+    if (create_menu(&menuPre, win, &preMenuProps, &preMenuItems, g_pConfig) != 0 ||
+        menuPre.menu == nullptr)
+        exit_error("ERROR: Failed to create the pre-install menu. Exiting.");
     create_help_menu_window(&menuPre, "Pre-Install Configuration Help",
                             "./UI/orim_menus/preinstall_help");
     menuPre.draw = pre_menu_draw;
@@ -284,6 +286,9 @@ void destroy_pre_menu_window()
 
 void do_pre_menu()
 {
+    // A record that was never built has nothing to show.
+    if (menuPre.menu == nullptr)
+        return;
     wclear(menuPre.win);
     pre_menu_draw(&menuPre);
     menu_loop(&menuPre);
