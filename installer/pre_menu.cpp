@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 const char *const DEPS_LIST_FILE = "deps_list.txt";
@@ -58,10 +57,6 @@ const MenuProperties preMenuProps = {"Pre-Install Configuration",
                                      11};
 
 MenuData menuPre;
-
-// Set while the last "Install Dependencies" run failed, so the log folder stays
-// on screen after the menu is drawn again.
-bool gShowLogsPath = false;
 
 enum : int {
     HEADING_ROW = 5,
@@ -153,21 +148,21 @@ void validate_dependencies(MenuData *data)
     }
 }
 
-void install_dependencies(MenuData *data)
+// Returns false when the run failed.
+bool install_dependencies(MenuData *data)
 {
     char words[PRE_WORD_LIST_LENGTH];
     char arguments[COMMAND_LINE_LENGTH];
 
     pre_deps_word_list(g_pPreConfig, words);
     orim::format_text(arguments, "deps=install-only %s", words);
-    if (execute_cmd(INSTALLER_SCRIPT, arguments, data->win) != 0) {
-        print_menu_err_msg(data, "Failed to install dependencies.");
-        gShowLogsPath = true;
-    } else {
+    bool installed = execute_cmd(INSTALLER_SCRIPT, arguments, data->win) == 0;
+    if (installed)
         print_menu_msg(data, COLOR_PAIR(PAIR_GREEN), "All dependencies installed.");
-        gShowLogsPath = false;
-    }
+    else
+        print_menu_err_msg(data, "Failed to install dependencies.");
     wrefresh(data->win);
+    return installed;
 }
 
 } // namespace
@@ -373,6 +368,7 @@ void process_item(MenuData *data)
 void process_pre_menu(MenuData *data)
 {
     ITEM *item = current_pre_item();
+    bool installFailed = false;
     if (item_is_selectable(item)) {
         PreConfig *config = g_pPreConfig;
         switch (item_index(item)) {
@@ -393,14 +389,15 @@ void process_pre_menu(MenuData *data)
             validate_dependencies(data);
             break;
         case PRE_ITEM_INSTALL:
-            install_dependencies(data);
+            installFailed = !install_dependencies(data);
             break;
         default:
             break;
         }
     }
     pre_menu_draw(data);
-    if (gShowLogsPath)
+    // Drawn after the menu, which would otherwise put the "File:" line over it.
+    if (installFailed)
         draw_logs_path(data->win);
 }
 

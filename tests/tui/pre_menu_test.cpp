@@ -226,6 +226,14 @@ TEST(PreMenu, FailedInstallShowsTheLogFolder)
         "log label"));
     EXPECT_EQ(menus::text_at(terminal, 8, 5), kit.path() + "/logs");
     EXPECT_TRUE(terminal.screen_contains("Settings:"));
+
+    // The next action draws the "File:" line again in its place.
+    press(terminal, Key::Up, 3); // Graphics
+    terminal.key(Key::Enter);
+    ASSERT_TRUE(
+        menus::wait_settled(terminal, [&] { return mark_of(terminal, "Graphics") == "X"; }));
+    EXPECT_EQ(menus::text_at(terminal, 7, 5), "File:");
+    EXPECT_EQ(menus::text_at(terminal, 8, 5), "");
 }
 
 TEST(PreMenu, HelpShowsThePreInstallHelp)
