@@ -67,13 +67,6 @@ const StatusCase statusCases[] = {
      1,
      false,
      true},
-    {"runfile source under /usr/src",
-     {true, false, ""},
-     "vazire-x",
-     "ERROR: vazire driver runfile install found.  Uninstall required.",
-     1,
-     false,
-     true},
     {"nothing installed",
      {true, false, "zfs/2.1.11, 6.1.0-28-amd64, x86_64: installed\n"},
      nullptr,
@@ -83,43 +76,58 @@ const StatusCase statusCases[] = {
      false},
 };
 
+// Opens the driver menu on the host of `c`, presses Enter on "Install Driver"
+// and checks what the status check shows.
+void check_status(const StatusCase &c)
+{
+    SCOPED_TRACE(c.name);
+    Kit kit;
+    kit.host(c.host);
+    tui::LaunchOptions options =
+        c.usrSrcEntry == nullptr
+            ? kit.options()
+            : kit.namespace_options(std::string("mount -t tmpfs none /usr/src && mkdir /usr/src/") +
+                                    c.usrSrcEntry);
+    tui::Terminal terminal(options);
+    ASSERT_TRUE(open_driver_menu(terminal));
+    // Nothing is checked when the menu opens; every item but the help and
+    // done entries starts grey.
+    EXPECT_EQ(kit.apt_runs(), 0);
+    EXPECT_EQ(install_value(terminal), "no");
+    EXPECT_TRUE(menus::is_grey(terminal, "Install Driver"));
+    EXPECT_TRUE(menus::is_grey(terminal, "Start on install"));
+    EXPECT_TRUE(menus::is_grey(terminal, "Uninstall Driver"));
+
+    terminal.key(Key::Enter);
+    ASSERT_TRUE(menus::wait_message(terminal, c.message));
+    EXPECT_EQ(terminal.cell(menus::MESSAGE_ROW, menus::col(1)).fg, c.messageColour);
+    EXPECT_EQ(install_value(terminal), c.turnsOn ? "yes" : "no");
+    EXPECT_EQ(menus::is_grey(terminal, "Install Driver"), !c.turnsOn);
+    EXPECT_EQ(menus::is_grey(terminal, "Start on install"), !c.turnsOn);
+    EXPECT_EQ(menus::is_grey(terminal, "Uninstall Driver"), !c.uninstallSelectable);
+    // The runfile copy shows the kit's driver version (sixth VERSION line).
+    EXPECT_EQ(menus::text_at(terminal, 8, 29), c.uninstallSelectable ? "6.12.4" : "");
+}
+
 TEST(DriverMenu, FirstEnterChecksTheHost)
 {
-    bool namespaces = menus::mount_namespace_allowed();
-    for (const StatusCase &c : statusCases) {
-        SCOPED_TRACE(c.name);
-        if (c.usrSrcEntry != nullptr && !namespaces) {
-            std::cerr << "skipped (no mount namespace): " << c.name << "\n";
-            continue;
-        }
-        Kit kit;
-        kit.host(c.host);
-        tui::LaunchOptions options =
-            c.usrSrcEntry == nullptr
-                ? kit.options()
-                : kit.namespace_options(
-                      std::string("mount -t tmpfs none /usr/src && mkdir /usr/src/") +
-                      c.usrSrcEntry);
-        tui::Terminal terminal(options);
-        ASSERT_TRUE(open_driver_menu(terminal));
-        // Nothing is checked when the menu opens; every item but the help and
-        // done entries starts grey.
-        EXPECT_EQ(kit.apt_runs(), 0);
-        EXPECT_EQ(install_value(terminal), "no");
-        EXPECT_TRUE(menus::is_grey(terminal, "Install Driver"));
-        EXPECT_TRUE(menus::is_grey(terminal, "Start on install"));
-        EXPECT_TRUE(menus::is_grey(terminal, "Uninstall Driver"));
+    for (const StatusCase &c : statusCases)
+        check_status(c);
+}
 
-        terminal.key(Key::Enter);
-        ASSERT_TRUE(menus::wait_message(terminal, c.message));
-        EXPECT_EQ(terminal.cell(menus::MESSAGE_ROW, menus::col(1)).fg, c.messageColour);
-        EXPECT_EQ(install_value(terminal), c.turnsOn ? "yes" : "no");
-        EXPECT_EQ(menus::is_grey(terminal, "Install Driver"), !c.turnsOn);
-        EXPECT_EQ(menus::is_grey(terminal, "Start on install"), !c.turnsOn);
-        EXPECT_EQ(menus::is_grey(terminal, "Uninstall Driver"), !c.uninstallSelectable);
-        // The runfile copy shows the kit's driver version (sixth VERSION line).
-        EXPECT_EQ(menus::text_at(terminal, 8, 29), c.uninstallSelectable ? "6.12.4" : "");
-    }
+// A runfile copy is also found by its source folder under /usr/src.
+TEST(DriverMenu, RunfileSourceUnderUsrSrcBlocksTheInstall)
+{
+    if (!menus::mount_namespace_allowed())
+        GTEST_SKIP() << "private mount namespaces are not allowed here";
+    // The dkms listing names other modules only: the folder alone decides.
+    check_status({"runfile source under /usr/src",
+                  {true, false, "zfs/2.1.11, 6.1.0-28-amd64, x86_64: installed\n"},
+                  "vazire-x",
+                  "ERROR: vazire driver runfile install found.  Uninstall required.",
+                  1,
+                  false,
+                  true});
 }
 
 TEST(DriverMenu, EveryEnterChecksAgainWhileDkmsIsMissing)
