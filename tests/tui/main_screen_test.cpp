@@ -240,16 +240,20 @@ TEST(MainScreen, ResizeRedrawsOnlyWhileTheWindowFits)
     EXPECT_EQ(terminal.find_text(kTitle), std::make_pair(kWindowRow + 1, kWindowCol + 31));
 
     // Too small for the window: no crash, what is visible stays in place, keys
-    // still count.
+    // still count. A key that lands while curses is still taking the resize in
+    // can be split into its bytes, so wait for the repaint that ends it.
+    before = terminal.raw_output().size();
     terminal.resize(30, 80);
     EXPECT_TRUE(terminal.wait_until(
         [&] {
-            return terminal.find_text(kTitle) == std::make_pair(kWindowRow + 1, kWindowCol + 31);
+            return title_written_since(terminal, before) &&
+                   terminal.find_text(kTitle) == std::make_pair(kWindowRow + 1, kWindowCol + 31);
         },
-        3000, "the title in place after shrinking"));
+        3000, "the title repainted in place after shrinking"));
     EXPECT_FALSE(terminal.exited());
     terminal.key(tui::Key::Down);
-    terminal.settle(200);
+    // The item rows are still on the screen: the highlight must move there.
+    EXPECT_TRUE(terminal.wait_for_text("> Orim Options"));
 
     before = terminal.raw_output().size();
     terminal.resize(40, 100);
@@ -258,7 +262,10 @@ TEST(MainScreen, ResizeRedrawsOnlyWhileTheWindowFits)
     EXPECT_TRUE(terminal.wait_for_text("F1 to exit"));
     EXPECT_EQ(terminal.row_text(35), "F1 to exit");
     EXPECT_TRUE(shows_main_menu(terminal));
-    EXPECT_EQ(description(terminal), "* Set Orim install options.");
+    // The key sent while the terminal was small may be read only after the resize.
+    EXPECT_TRUE(
+        terminal.wait_until([&] { return description(terminal) == "* Set Orim install options."; },
+                            3000, "the key sent while small to move the highlight"));
     terminal.key(tui::Key::F1);
     EXPECT_EQ(terminal.wait_exit(), 0);
 }
