@@ -2,10 +2,19 @@
 #include "main_menu.h"
 
 #include "common/bounded_copy.h"
+#include "driver_menu.h"
 #include "main_menu_install.h"
+#include "post_menu.h"
+#include "pre_menu.h"
 
-// Entries after which the install state is recomputed.
-enum : int { MAIN_MENU_ORIM_INDEX = 2, MAIN_MENU_DRIVER_INDEX = 3 };
+// Entries that open a submenu; after the stack options and driver menus the
+// install state is recomputed.
+enum : int {
+    MAIN_MENU_PRE_INDEX = 0,
+    MAIN_MENU_ORIM_INDEX = 2,
+    MAIN_MENU_DRIVER_INDEX = 3,
+    MAIN_MENU_POST_INDEX = 5,
+};
 
 const char *mainMenuOps[MAIN_MENU_ITEM_COUNT] = {
     "Pre-Install Configuration",  " ", "Orim Options", "Driver Options", " ",
@@ -126,14 +135,23 @@ void handle_key_enter(ITEM *item, MenuData *data, bool *quit, bool *installChose
             *installChosen = true;
         }
         break;
+    case MAIN_MENU_PRE_INDEX:
+        do_pre_menu();
+        break;
     case MAIN_MENU_ORIM_INDEX:
-    case MAIN_MENU_DRIVER_INDEX:
-        // The stack options and driver menus open here once they exist; what they
-        // leave behind decides whether "< INSTALL >" may be taken.
+        // The stack options menu opens here once it exists; what it leaves behind
+        // decides whether "< INSTALL >" may be taken.
         set_install_state(data);
         break;
+    case MAIN_MENU_DRIVER_INDEX:
+        do_driver_menu();
+        set_install_state(data);
+        break;
+    case MAIN_MENU_POST_INDEX:
+        do_post_menu();
+        break;
     default:
-        // The submenus open here once they exist; separators do nothing.
+        // Separators do nothing.
         break;
     }
     main_menu_draw(data);

@@ -1,9 +1,12 @@
 // orim_ui: the Orim runfile installer's terminal front end. Start-up reads like
 // the order it must happen in; every step is a named function.
+#include "driver_menu.h"
 #include "host_detection.h"
 #include "install_command.h"
 #include "installer.h"
 #include "main_menu.h"
+#include "post_menu.h"
+#include "pre_menu.h"
 #include "terminal_setup.h"
 
 #include <cstdio>
@@ -66,6 +69,9 @@ int main()
         exit_error("ERROR: Failed to create the main window. Exiting.");
     if (create_main_menu(&mainMenu, mainWindow, &offlineConfig) != 0)
         exit_error("ERROR: Failed to create the main menu. Exiting.");
+    create_pre_menu_window(mainWindow);
+    create_driver_menu_window(mainWindow);
+    create_post_menu_window(mainWindow);
 
     main_menu_draw(&mainMenu);
     post_menu(mainMenu.menu);
@@ -75,6 +81,9 @@ int main()
     main_loop(&mainMenu, &installChosen);
 
     destroy_menu(&mainMenu);
+    destroy_pre_menu_window();
+    destroy_driver_menu_window();
+    destroy_post_menu_window();
     delwin(mainWindow);
     endwin();
     if (!installChosen)

@@ -1,0 +1,271 @@
+// A temporary kit and host for the pre-install, driver and post-install menu
+// suites: the kit's installer script is replaced by a stand-in that records each
+// run and answers as files beside it say, and stand-in apt, dpkg, rpm and dkms
+// scripts first on PATH play the host's package state.
+#ifndef ORIM_TESTS_MENUS_FIXTURE_H
+#define ORIM_TESTS_MENUS_FIXTURE_H
+
+#include "pty_terminal.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace menus
+{
+
+// The main window stands at terminal row 4, column 4.
+constexpr int WIN_ROW = 4;
+constexpr int WIN_COL = 4;
+constexpr int MESSAGE_ROW = WIN_ROW + 28;
+
+inline std::string orim_ui()
+{
+    return tui::build_dir() + "/installer/orim_ui";
+}
+
+// What the package tools of the host report.
+struct HostState {
+    bool dkms = false;          // the dkms package is installed
+    bool driverPackage = false; // the driver's dkms package is installed
+    std::string dkmsListing;    // what "dkms status" prints
+};
+
+inline const char *STAND_IN_SCRIPT = R"(#!/bin/sh
+# Stand-in for the kit's installer script: records every run as one line of
+# [word] groups and answers as the files beside it say.
+line=""
+for word in "$@"; do line="$line[$word]"; done
+echo "$line" >> calls.log
+case "$1" in
+deps=list)
+  [ -f list_fails ] && exit 1
+  cp deps_required.txt deps_list.txt
+  exit 0 ;;
+deps=validate)
+  [ -f validate_slow ] && sleep 1
+  [ -f validate_fails ] && exit 1
+  # Writes the list only when something is missing; never removes an old one.
+  [ -f deps_missing.txt ] && cp deps_missing.txt deps_list.txt
+  exit 0 ;;
+deps=install-only)
+  echo "stand-in: installing dependencies"
+  [ -f install_fails ] && exit 1
+  exit 0 ;;
+uninstall-vazire)
+  echo "stand-in: removing the runfile driver"
+  [ -f uninstall_fails ] && exit 1
+  exit 0 ;;
+esac
+exit 0
+)";
+
+class Kit
+{
+public:
+    Kit()
+    {
+        std::filesystem::copy(tui::kit_source_dir(), kit_.path(),
+                              std::filesystem::copy_options::recursive |
+                                  std::filesystem::copy_options::overwrite_existing);
+        kit_.write_file("orim-installer.sh", STAND_IN_SCRIPT, true);
+        kit_.write_file("deps_required.txt", "libdrm2\nlibelf1\ncmake\n");
+        host(HostState{});
+    }
+
+    const std::string &path() const { return kit_.path(); }
+    const std::string &bin() const { return bin_.path(); }
+
+    void write(const std::string &name, const std::string &content) const
+    {
+        kit_.write_file(name, content);
+    }
+    void remove(const std::string &name) const
+    {
+        std::filesystem::remove(kit_.path() + "/" + name);
+    }
+    bool exists(const std::string &name) const
+    {
+        return std::filesystem::exists(kit_.path() + "/" + name);
+    }
+
+    // Writes the stand-in package tools for a host state; each run of apt is
+    // counted in apt_calls.log.
+    void host(const HostState &state) const
+    {
+        std::string installed = "bash/stable,now 5.2.15-2+b2 amd64 [installed]\n";
+        if (state.dkms)
+            installed += "dkms/stable,now 3.0.10-8+deb12u1 all [installed]\n";
+        if (state.driverPackage)
+            installed += "vazire-dkms/now 6.12.4 all [installed,local]\n";
+        bin_.write_file("installed.txt", installed);
+        bin_.write_file("dkms_status.txt", state.dkmsListing);
+        const std::string list = bin_.path() + "/installed.txt";
+        bin_.write_file("apt",
+                        "#!/bin/sh\necho run >> " + bin_.path() +
+                            "/apt_calls.log\n[ \"$1\" = list ] || exit 0\necho 'Listing...'\ncat " +
+                            list + "\n",
+                        true);
+        // rpm -q NAME and dpkg -s NAME answer from the same list.
+        const std::string query = "#!/bin/sh\nname=\"$2\"\ngrep -q \"^$name/\" " + list + "\n";
+        bin_.write_file("rpm", query, true);
+        bin_.write_file("dpkg", query, true);
+        bin_.write_file("dkms",
+                        "#!/bin/sh\n[ \"$1\" = status ] || exit 0\ncat " + bin_.path() +
+                            "/dkms_status.txt\n",
+                        true);
+    }
+
+    int apt_runs() const { return count_lines(bin_.path() + "/apt_calls.log"); }
+
+    // Every recorded run of the installer script, in order.
+    std::vector<std::string> calls() const
+    {
+        std::vector<std::string> lines;
+        std::ifstream in(kit_.path() + "/calls.log");
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        return lines;
+    }
+
+    // Detection reports one GPU of `arch`; the kit holds a dependency list for
+    // gfx1210 only, so that architecture is the one that needs its own kernel.
+    void gpu(const std::string &arch)
+    {
+        kit_.write_file("gpu_fixture.txt", "Vela X300\t7410\tvx3\t" + arch + "\n");
+        env_.push_back({"ORIM_GPU_FIXTURE", kit_.path() + "/gpu_fixture.txt"});
+    }
+
+    tui::LaunchOptions options() const
+    {
+        tui::LaunchOptions options;
+        options.program = orim_ui();
+        options.workdir = kit_.path();
+        options.env = env_;
+        const char *path = getenv("PATH");
+        options.env.push_back(
+            {"PATH", bin_.path() + ":" + (path != nullptr ? path : "/usr/bin:/bin")});
+        return options;
+    }
+
+    // Runs orim_ui after `setup` in a private mount namespace.
+    tui::LaunchOptions namespace_options(const std::string &setup) const
+    {
+        tui::LaunchOptions options = this->options();
+        options.program = "/usr/bin/unshare";
+        options.args = {"-m", "sh", "-c", setup + " && exec " + orim_ui()};
+        return options;
+    }
+
+private:
+    static int count_lines(const std::string &file)
+    {
+        std::ifstream in(file);
+        int count = 0;
+        for (std::string line; std::getline(in, line);)
+            ++count;
+        return count;
+    }
+
+    tui::TempDir kit_;
+    tui::TempDir bin_;
+    std::vector<std::pair<std::string, std::string>> env_;
+};
+
+// True when this process may make a private mount namespace and mount in it.
+inline bool mount_namespace_allowed()
+{
+    return system("unshare -m sh -c 'mount -t tmpfs none /usr/src' >/dev/null 2>&1") == 0;
+}
+
+inline void press(tui::Terminal &terminal, tui::Key key, int times = 1)
+{
+    for (int i = 0; i < times; ++i)
+        terminal.key(key);
+}
+
+// Terminal row of a window row.
+inline int row(int windowRow)
+{
+    return WIN_ROW + windowRow;
+}
+inline int col(int windowCol)
+{
+    return WIN_COL + windowCol;
+}
+
+// The text of a window row from a window column up to the right border (or
+// `width` cells), trailing blanks removed.
+inline std::string text_at(const tui::Terminal &terminal, int windowRow, int windowCol,
+                           int width = 0)
+{
+    int end = width > 0 ? windowCol + width : 84;
+    std::string text;
+    for (int c = windowCol; c < end && col(c) < terminal.cols(); ++c)
+        text += terminal.cell(row(windowRow), col(c)).text;
+    size_t last = text.find_last_not_of(' ');
+    return last == std::string::npos ? std::string() : text.substr(0, last + 1);
+}
+
+// The foreground colour of the first cell of `text` on screen; -2 when absent.
+inline int colour_of(const tui::Terminal &terminal, const std::string &text)
+{
+    auto [r, c] = terminal.find_text(text);
+    if (r < 0)
+        return -2;
+    return terminal.cell(r, c).fg;
+}
+
+inline bool is_grey(const tui::Terminal &terminal, const std::string &item)
+{
+    return colour_of(terminal, item) == 4; // colour pair 5: blue
+}
+
+// Waits for a condition, then lets the rest of the redraw arrive: one key's
+// output may reach the terminal in several pieces.
+inline bool wait_settled(tui::Terminal &terminal, const std::function<bool()> &condition,
+                         int timeout_ms = 5000, const char *what = "condition")
+{
+    if (!terminal.wait_until(condition, timeout_ms, what))
+        return false;
+    terminal.settle(300);
+    return true;
+}
+
+inline bool wait_text_settled(tui::Terminal &terminal, const std::string &text)
+{
+    if (!terminal.wait_for_text(text))
+        return false;
+    terminal.settle(300);
+    return true;
+}
+
+// Waits until the message line reads `text` (from column 1 of the window).
+inline bool wait_message(tui::Terminal &terminal, const std::string &text)
+{
+    if (!terminal.wait_until([&] { return text_at(terminal, 28, 1).rfind(text, 0) == 0; }, 5000,
+                             text.c_str()))
+        return false;
+    // The message comes before the rest of the redraw: let that arrive too.
+    terminal.settle(300);
+    return true;
+}
+
+// Starts orim_ui and waits for the main menu.
+inline bool wait_main_menu(tui::Terminal &terminal)
+{
+    if (!terminal.wait_for_text("Orim Runfile Installer", 8000))
+        return false;
+    terminal.settle(300);
+    return true;
+}
+
+} // namespace menus
+
+#endif
