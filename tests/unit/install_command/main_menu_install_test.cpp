@@ -1,8 +1,8 @@
 // The main menu's summary rows, device line, stack status message and install
 // state.
 #include "config_builder.h"
+#include "headless_screen.h"
 #include "main_menu_install.h"
-#include "offscreen.h"
 
 #include <gtest/gtest.h>
 
@@ -193,7 +193,7 @@ const char *itemDescs[] = {"a", " ", "b", "c", " ", "d", " ", "e", nullptr};
 const MenuProperties properties = {"Title", "F1 to exit", 8, 80, 10, 1, 9};
 const MenuItems items = {9, "Main Menu", itemNames, itemDescs};
 
-TEST_F(OffscreenTest, SetInstallStateFollowsTheRuleBothWays)
+TEST_F(HeadlessScreen, SetInstallStateFollowsTheRuleBothWays)
 {
     OfflineConfig config = fresh();
     ASSERT_EQ(create_menu(&menu_, win_, &properties, &items, &config), 0);
@@ -210,7 +210,7 @@ TEST_F(OffscreenTest, SetInstallStateFollowsTheRuleBothWays)
     }
 }
 
-TEST_F(OffscreenTest, SummaryAndStatusMessageLandInTheirCellsAndStopAtTheBorder)
+TEST_F(HeadlessScreen, SummaryAndStatusMessageLandInTheirCellsAndStopAtTheBorder)
 {
     OfflineConfig config = with_driver(stack("/opt", "gfx1100,gfx942", ""), false);
     snprintf(config.versionLines[0], sizeof config.versionLines[0], "1.3");
@@ -227,34 +227,34 @@ TEST_F(OffscreenTest, SummaryAndStatusMessageLandInTheirCellsAndStopAtTheBorder)
     main_menu_install_draw(&menu_);
     main_menu_stack_status_draw(&menu_);
 
-    EXPECT_EQ(text_at(10, 50, 21), "Install Configuration");
+    EXPECT_EQ(text(10, 50, 21), "Install Configuration");
     EXPECT_EQ(attributes_at(10, 50), A_ITALIC | A_BOLD | A_UNDERLINE | COLOR_PAIR(PAIR_WHITE));
-    EXPECT_EQ(text_at(12, 52, 13), "Orim Install:");
+    EXPECT_EQ(text(12, 52, 13), "Orim Install:");
     EXPECT_EQ(attributes_at(12, 52), A_ITALIC | COLOR_PAIR(PAIR_WHITE));
-    EXPECT_EQ(text_at(12, 66, 4), "yes ");
+    EXPECT_EQ(text(12, 66, 4), "yes ");
     EXPECT_EQ(attributes_at(12, 66) & A_COLOR, COLOR_PAIR(PAIR_GREEN));
-    EXPECT_EQ(text_at(13, 58, 26), "Device: gfx1100-extended-n");
+    EXPECT_EQ(text(13, 58, 26), "Device: gfx1100-extended-n");
     EXPECT_EQ(attributes_at(13, 58), A_BOLD | COLOR_PAIR(PAIR_GREEN));
     EXPECT_EQ(mvwinch(win_, 13, MAIN_WINDOW_COLS - 1), border);
-    EXPECT_EQ(text_at(14, 0, 1), std::string(1, static_cast<char>(border & A_CHARTEXT)));
-    EXPECT_EQ(text_at(14, 54, 24), "Components: not selected");
+    EXPECT_EQ(text(14, 0, 1), std::string(1, static_cast<char>(border & A_CHARTEXT)));
+    EXPECT_EQ(text(14, 54, 24), "Components: not selected");
     EXPECT_EQ(attributes_at(14, 54), A_BOLD | COLOR_PAIR(PAIR_RED));
-    EXPECT_EQ(text_at(15, 52, 18), "Install Path: /opt");
-    EXPECT_EQ(text_at(17, 50, 16), "Driver Install: ");
-    EXPECT_EQ(text_at(17, 66, 4), "yes ");
+    EXPECT_EQ(text(15, 52, 18), "Install Path: /opt");
+    EXPECT_EQ(text(17, 50, 16), "Driver Install: ");
+    EXPECT_EQ(text(17, 66, 4), "yes ");
     std::string error = "ERROR: Orim 7.0.1 package manager installed for target.";
-    EXPECT_EQ(text_at(MESSAGE_ROW, 1, static_cast<int>(error.size())), error);
+    EXPECT_EQ(text(MESSAGE_ROW, 1, static_cast<int>(error.size())), error);
     EXPECT_EQ(attributes_at(MESSAGE_ROW, 1) & A_COLOR, COLOR_PAIR(PAIR_RED));
 
     config.orimConfig.installStatus = 2;
     main_menu_stack_status_draw(&menu_);
     std::string warning = "WARNING: Orim 7.0.1 installed for target";
-    EXPECT_EQ(text_at(MESSAGE_ROW, 1, static_cast<int>(warning.size()) + 8), warning + "        ");
+    EXPECT_EQ(text(MESSAGE_ROW, 1, static_cast<int>(warning.size()) + 8), warning + "        ");
     EXPECT_EQ(attributes_at(MESSAGE_ROW, 1) & A_COLOR, COLOR_PAIR(PAIR_YELLOW));
 
     config.orimConfig.installFound = 0;
     main_menu_stack_status_draw(&menu_);
-    EXPECT_EQ(text_at(MESSAGE_ROW, 1, 60), std::string(60, ' '));
+    EXPECT_EQ(text(MESSAGE_ROW, 1, 60), std::string(60, ' '));
 }
 
 } // namespace

@@ -390,7 +390,7 @@ TEST_F(MenuToolkit, LoopEndsOnDoneWithoutCallingHooks)
     set_menu_hook(menu_.menu, count_menu_hook);
     set_item_hook(menu_.lists[0].items[7], count_item_hook);
     go_to(7);
-    keys({'\n'});
+    push_keys({'\n'});
     menu_loop(&menu_);
     EXPECT_EQ(menuHookCalls, 0);
     EXPECT_EQ(itemHookCalls, 0);
@@ -404,7 +404,7 @@ TEST_F(MenuToolkit, LoopMovesSkippingAndCallsTheArrivingItemsHook)
     go_to(2);
     // Down skips the separator onto Gamma; Enter on "<HELP>" without a help screen
     // only calls the hooks; then down to "<DONE>".
-    keys({KEY_DOWN, 'x', KEY_DOWN, '\n', KEY_DOWN, '\n'});
+    push_keys({KEY_DOWN, 'x', KEY_DOWN, '\n', KEY_DOWN, '\n'});
     set_menu_hook(menu_.menu, count_menu_hook);
     menu_loop(&menu_);
     EXPECT_EQ(itemHookCalls, 1);
@@ -421,7 +421,7 @@ TEST_F(MenuToolkit, SpaceSelectsOnlyPlainSelectableItems)
     ITEM **items = menu_.lists[0].items;
     menu_set_item_select(&menu_, 4, false); // Gamma greyed
     go_to(1);
-    keys({' ', KEY_DOWN, KEY_DOWN, ' ', KEY_DOWN, ' ', KEY_DOWN, ' ', '\n'});
+    push_keys({' ', KEY_DOWN, KEY_DOWN, ' ', KEY_DOWN, ' ', KEY_DOWN, ' ', '\n'});
     menu_loop(&menu_);
     EXPECT_TRUE(item_value(items[1]));
     EXPECT_FALSE(item_value(items[4]));
@@ -434,7 +434,7 @@ TEST_F(MenuToolkit, EnterTogglesWhenTheMenuTogglesItems)
     build();
     enable_selection();
     go_to(2);
-    keys({'\n', KEY_DOWN, KEY_DOWN, KEY_DOWN, '\n'});
+    push_keys({'\n', KEY_DOWN, KEY_DOWN, KEY_DOWN, '\n'});
     menu_loop(&menu_);
     EXPECT_TRUE(item_value(menu_.lists[0].items[2]));
     EXPECT_EQ(menu_.selectedMask, uint64_t{1} << 2);
@@ -446,7 +446,7 @@ TEST_F(MenuToolkit, ResizeRedrawsThroughTheHookAndCallsTheItemHook)
     menu_.draw = count_draw_hook;
     set_item_hook(menu_.lists[0].items[7], count_item_hook);
     go_to(7);
-    keys({KEY_RESIZE, '\n'});
+    push_keys({KEY_RESIZE, '\n'});
     menu_loop(&menu_);
     EXPECT_EQ(drawHookCalls, 1);
     EXPECT_EQ(itemHookCalls, 1);

@@ -1,5 +1,5 @@
 // Running outside programs: the words a program receives and the result codes.
-#include "offscreen.h"
+#include "headless_screen.h"
 #include "scratch.h"
 #include "utils.h"
 
@@ -144,7 +144,7 @@ TEST(ExecuteCmd, DiscardsTheProgramsOutputWithoutAWindow)
     EXPECT_EQ(scratch::read_file(folder.at("streams.txt")), "");
 }
 
-TEST_F(OffscreenTest, ExecuteCmdWithAWindowShowsTheOutputAndRestoresCurses)
+TEST_F(HeadlessScreen, ExecuteCmdWithAWindowShowsTheOutputAndRestoresCurses)
 {
     scratch::Folder folder;
     std::string recorder = write_recorder(folder);
@@ -159,7 +159,7 @@ TEST_F(OffscreenTest, ExecuteCmdWithAWindowShowsTheOutputAndRestoresCurses)
     EXPECT_EQ(scratch::read_file(folder.at("argv.txt")), "[shown]\n");
     EXPECT_EQ(scratch::read_file(folder.at("streams.txt")), "stand-in output\nstand-in error\n");
     EXPECT_FALSE(isendwin());
-    EXPECT_EQ(text_at(1, 1, 6), "before");
+    EXPECT_EQ(text(1, 1, 6), "before");
 
     std::string failing = folder.write("failing", "#!/bin/sh\nexit 4\n", true);
     EXPECT_EQ(execute_cmd(failing.c_str(), "", win_), 1);

@@ -2,6 +2,7 @@
 // and field properties (against the real form library on a screen that writes to
 // /dev/null).
 #include "form_rules.h"
+#include "headless_screen.h"
 #include "installer.h"
 #include "progress_bar.h"
 
@@ -119,39 +120,8 @@ TEST(FormRules, KeyActions)
 }
 
 // A curses screen whose output goes nowhere, so the form library runs for real.
-class FormOnScreen : public testing::Test
+class FormOnScreen : public HeadlessScreen
 {
-protected:
-    void SetUp() override
-    {
-        out_ = fopen("/dev/null", "w");
-        in_ = fopen("/dev/null", "r");
-        ASSERT_NE(out_, nullptr);
-        ASSERT_NE(in_, nullptr);
-        screen_ = newterm("vt100", out_, in_);
-        if (screen_ == nullptr)
-            GTEST_SKIP() << "no terminal description for vt100";
-        win_ = newwin(MAIN_WINDOW_ROWS, MAIN_WINDOW_COLS, 0, 0);
-        ASSERT_NE(win_, nullptr);
-    }
-    void TearDown() override
-    {
-        if (win_ != nullptr)
-            delwin(win_);
-        if (screen_ != nullptr) {
-            endwin();
-            delscreen(screen_);
-        }
-        if (out_ != nullptr)
-            fclose(out_);
-        if (in_ != nullptr)
-            fclose(in_);
-    }
-
-    FILE *out_ = nullptr;
-    FILE *in_ = nullptr;
-    SCREEN *screen_ = nullptr;
-    WINDOW *win_ = nullptr;
 };
 
 TEST_F(FormOnScreen, NineteenFieldsAreTheMost)

@@ -2,6 +2,7 @@
 // line and the array must be gone when they return. Both run here in-process on a
 // curses screen that writes to /dev/null and reads its keys from a pipe, and the
 // heap in use is compared before and after.
+#include "headless_screen.h"
 #include "installer.h"
 
 #include <gtest/gtest.h>
@@ -43,23 +44,14 @@ size_t heap_in_use()
     GTEST_SKIP() << "heap bytes are counted exactly only in the sanitizer build"
 #endif
 
-class ScreenFromPipe : public testing::Test
+class ScreenFromPipe : public HeadlessScreen
 {
 protected:
     void SetUp() override
     {
-        int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
-        keysIn_ = fdopen(fds[0], "r");
-        keysOut_ = fds[1];
-        out_ = fopen("/dev/null", "w");
-        ASSERT_NE(keysIn_, nullptr);
-        ASSERT_NE(out_, nullptr);
-        screen_ = newterm("vt100", out_, keysIn_);
-        if (screen_ == nullptr)
-            GTEST_SKIP() << "no terminal description for vt100";
-        win_ = newwin(MAIN_WINDOW_ROWS, MAIN_WINDOW_COLS, 0, 0);
-        ASSERT_NE(win_, nullptr);
+        open_screen(ScreenKeys::Pipe);
+        if (HasFatalFailure())
+            return;
 
         char name[] = "/tmp/orim-lines.XXXXXX";
         int fd = mkstemp(name);
@@ -75,31 +67,9 @@ protected:
     {
         if (!path_.empty())
             unlink(path_.c_str());
-        if (win_ != nullptr)
-            delwin(win_);
-        if (screen_ != nullptr) {
-            endwin();
-            delscreen(screen_);
-        }
-        if (keysIn_ != nullptr)
-            fclose(keysIn_);
-        if (keysOut_ >= 0)
-            close(keysOut_);
-        if (out_ != nullptr)
-            fclose(out_);
+        HeadlessScreen::TearDown();
     }
 
-    // Queues keys for the next reads: arrows in the terminal's own sequences.
-    void queue_keys(const std::string &keys)
-    {
-        ASSERT_EQ(write(keysOut_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
-    }
-
-    FILE *keysIn_ = nullptr;
-    int keysOut_ = -1;
-    FILE *out_ = nullptr;
-    SCREEN *screen_ = nullptr;
-    WINDOW *win_ = nullptr;
     std::string path_;
 };
 
