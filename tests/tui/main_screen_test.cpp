@@ -1,6 +1,7 @@
 // The installer's main screen as a user sees it in a terminal: layout, colours,
 // moving through the items, leaving, resizing, and start-up failures.
 #include "pty_terminal.h"
+#include "scratch.h"
 
 #include <algorithm>
 #include <curses.h>
@@ -175,8 +176,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(MainScreen, ShowsAProductNameOutsideAscii)
 {
-    tui::TempDir fixtures;
-    std::string fixture = fixtures.write_file("gpus.txt", "Vela \u03a9900\t7999\tvo9\tgfx1299\n");
+    scratch::Folder fixtures;
+    std::string fixture = fixtures.write("gpus.txt", "Vela \u03a9900\t7999\tvo9\tgfx1299\n");
     tui::Terminal terminal(options_with_gpus(fixture));
     ASSERT_TRUE(shows_main_menu(terminal));
     EXPECT_EQ(window_text(terminal, 4, 2), "Vela \u03a9900 (Device: 0x7999, GFX: gfx1299)");
@@ -331,7 +332,7 @@ TEST(MainScreen, NoTerminalOnStandardInputEndsAtOnce)
 
 TEST(MainScreen, MissingVersionFileEndsBeforeCursesStarts)
 {
-    tui::TempDir empty;
+    scratch::Folder empty;
     tui::LaunchOptions options = options_with_gpus("");
     options.workdir = empty.path();
     tui::Terminal terminal(options);

@@ -6,6 +6,7 @@
 #define ORIM_TESTS_MENUS_FIXTURE_H
 
 #include "pty_terminal.h"
+#include "scratch.h"
 
 #include <gtest/gtest.h>
 
@@ -74,8 +75,8 @@ public:
         std::filesystem::copy(tui::kit_source_dir(), kit_.path(),
                               std::filesystem::copy_options::recursive |
                                   std::filesystem::copy_options::overwrite_existing);
-        kit_.write_file("orim-installer.sh", STAND_IN_SCRIPT, true);
-        kit_.write_file("deps_required.txt", "libdrm2\nlibelf1\ncmake\n");
+        kit_.write("orim-installer.sh", STAND_IN_SCRIPT, true);
+        kit_.write("deps_required.txt", "libdrm2\nlibelf1\ncmake\n");
         host(HostState{});
     }
 
@@ -84,7 +85,7 @@ public:
 
     void write(const std::string &name, const std::string &content) const
     {
-        kit_.write_file(name, content);
+        kit_.write(name, content);
     }
     void remove(const std::string &name) const
     {
@@ -104,22 +105,22 @@ public:
             installed += "dkms/stable,now 3.0.10-8+deb12u1 all [installed]\n";
         if (state.driverPackage)
             installed += "vazire-dkms/now 6.12.4 all [installed,local]\n";
-        bin_.write_file("installed.txt", installed);
-        bin_.write_file("dkms_status.txt", state.dkmsListing);
+        bin_.write("installed.txt", installed);
+        bin_.write("dkms_status.txt", state.dkmsListing);
         const std::string list = bin_.path() + "/installed.txt";
-        bin_.write_file("apt",
-                        "#!/bin/sh\necho run >> " + bin_.path() +
-                            "/apt_calls.log\n[ \"$1\" = list ] || exit 0\necho 'Listing...'\ncat " +
-                            list + "\n",
-                        true);
+        bin_.write("apt",
+                   "#!/bin/sh\necho run >> " + bin_.path() +
+                       "/apt_calls.log\n[ \"$1\" = list ] || exit 0\necho 'Listing...'\ncat " +
+                       list + "\n",
+                   true);
         // rpm -q NAME and dpkg -s NAME answer from the same list.
         const std::string query = "#!/bin/sh\nname=\"$2\"\ngrep -q \"^$name/\" " + list + "\n";
-        bin_.write_file("rpm", query, true);
-        bin_.write_file("dpkg", query, true);
-        bin_.write_file("dkms",
-                        "#!/bin/sh\n[ \"$1\" = status ] || exit 0\ncat " + bin_.path() +
-                            "/dkms_status.txt\n",
-                        true);
+        bin_.write("rpm", query, true);
+        bin_.write("dpkg", query, true);
+        bin_.write("dkms",
+                   "#!/bin/sh\n[ \"$1\" = status ] || exit 0\ncat " + bin_.path() +
+                       "/dkms_status.txt\n",
+                   true);
     }
 
     int apt_runs() const { return count_lines(bin_.path() + "/apt_calls.log"); }
@@ -138,7 +139,7 @@ public:
     // gfx1210 only, so that architecture is the one that needs its own kernel.
     void gpu(const std::string &arch)
     {
-        kit_.write_file("gpu_fixture.txt", "Vela X300\t7410\tvx3\t" + arch + "\n");
+        kit_.write("gpu_fixture.txt", "Vela X300\t7410\tvx3\t" + arch + "\n");
         env_.push_back({"ORIM_GPU_FIXTURE", kit_.path() + "/gpu_fixture.txt"});
     }
 
@@ -173,8 +174,8 @@ private:
         return count;
     }
 
-    tui::TempDir kit_;
-    tui::TempDir bin_;
+    scratch::Folder kit_;
+    scratch::Folder bin_;
     std::vector<std::pair<std::string, std::string>> env_;
 };
 

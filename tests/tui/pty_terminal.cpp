@@ -1,4 +1,5 @@
 #include "pty_terminal.h"
+#include "scratch.h"
 
 #include <vterm.h>
 
@@ -9,7 +10,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -28,16 +28,6 @@ namespace
 {
 
 using Clock = std::chrono::steady_clock;
-
-std::string make_temp_dir(const char *prefix)
-{
-    std::string pattern = (fs::temp_directory_path() / (std::string(prefix) + "XXXXXX")).string();
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    if (mkdtemp(buffer.data()) == nullptr)
-        throw std::runtime_error(std::string("mkdtemp: ") + strerror(errno));
-    return buffer.data();
-}
 
 // Replies of the emulator (cursor reports, keys) go back to the program.
 void write_to_program(const char *bytes, size_t length, void *user)
@@ -121,33 +111,10 @@ std::string build_dir()
     return ORIM_BUILD_DIR;
 }
 
-TempDir::TempDir() : path_(make_temp_dir("orim-test.")) {}
-
-TempDir::~TempDir()
-{
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-}
-
-std::string TempDir::write_file(const std::string &name, const std::string &content,
-                                bool executable) const
-{
-    fs::path file = fs::path(path_) / name;
-    fs::create_directories(file.parent_path());
-    std::ofstream out(file, std::ios::binary);
-    out << content;
-    out.close();
-    if (!out)
-        throw std::runtime_error("cannot write " + file.string());
-    if (executable && chmod(file.c_str(), 0755) != 0)
-        throw std::runtime_error("chmod " + file.string());
-    return file.string();
-}
-
 Terminal::Terminal(const LaunchOptions &options) : rows_(options.rows), cols_(options.cols)
 {
     if (options.workdir.empty()) {
-        workdir_ = make_temp_dir("orim-kit.");
+        workdir_ = scratch::make_folder("orim-kit.");
         own_workdir_ = true;
         fs::copy(kit_source_dir(), workdir_,
                  fs::copy_options::recursive | fs::copy_options::copy_symlinks);

@@ -106,22 +106,6 @@ private:
     bool own_workdir_ = false;
 };
 
-// A scratch folder removed when it goes out of scope.
-class TempDir
-{
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir &) = delete;
-    TempDir &operator=(const TempDir &) = delete;
-    const std::string &path() const { return path_; }
-    std::string write_file(const std::string &name, const std::string &content,
-                           bool executable = false) const;
-
-private:
-    std::string path_;
-};
-
 } // namespace tui
 
 #endif

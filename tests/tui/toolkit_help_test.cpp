@@ -1,5 +1,6 @@
 // The help screen of a menu, driven as a user would: open it through "<HELP>",
 // scroll it, leave it with any other key.
+#include "scratch.h"
 #include "toolkit_demo/toolkit_demo_launch.h"
 
 #include <gtest/gtest.h>
@@ -46,8 +47,8 @@ std::string marker(const tui::Terminal &terminal)
 
 TEST(HelpScreen, TwentyTwoLinesFitWithoutMarker)
 {
-    tui::TempDir dir;
-    std::string help = dir.write_file("help", toolkit::numbered_lines("help line", 22));
+    scratch::Folder dir;
+    std::string help = dir.write("help", toolkit::numbered_lines("help line", 22));
     tui::Terminal terminal(toolkit::demo({"help", help}));
     open_help(terminal);
     ASSERT_TRUE(terminal.wait_for_text("help line 22"));
@@ -72,8 +73,8 @@ TEST(HelpScreen, TwentyTwoLinesFitWithoutMarker)
 
 TEST(HelpScreen, TwentyThreeLinesScrollByOneLine)
 {
-    tui::TempDir dir;
-    std::string help = dir.write_file("help", toolkit::numbered_lines("help line", 23));
+    scratch::Folder dir;
+    std::string help = dir.write("help", toolkit::numbered_lines("help line", 23));
     tui::Terminal terminal(toolkit::demo({"help", help}));
     open_help(terminal);
     ASSERT_TRUE(terminal.wait_for_text(" DOWN "));
@@ -109,8 +110,8 @@ TEST(HelpScreen, TwentyThreeLinesScrollByOneLine)
 
 TEST(HelpScreen, ResizeRedrawsAndStaysOnTheSamePage)
 {
-    tui::TempDir dir;
-    std::string help = dir.write_file("help", toolkit::numbered_lines("help line", 30));
+    scratch::Folder dir;
+    std::string help = dir.write("help", toolkit::numbered_lines("help line", 30));
     tui::Terminal terminal(toolkit::demo({"help", help}));
     open_help(terminal);
     terminal.key(tui::Key::Down);
@@ -134,13 +135,13 @@ TEST(HelpScreen, ResizeRedrawsAndStaysOnTheSamePage)
 
 TEST(HelpScreen, TagsAreShownInTheirColoursOnlyAtTheStartOfALine)
 {
-    tui::TempDir dir;
-    std::string help = dir.write_file("help", "[H1]Heading one\n"
-                                              "[H2]Heading two\n"
-                                              "[H3]Heading three\n"
-                                              "[h2]lower case tag\n"
-                                              " [H2]indented tag\n"
-                                              "plain text\n");
+    scratch::Folder dir;
+    std::string help = dir.write("help", "[H1]Heading one\n"
+                                         "[H2]Heading two\n"
+                                         "[H3]Heading three\n"
+                                         "[h2]lower case tag\n"
+                                         " [H2]indented tag\n"
+                                         "plain text\n");
     tui::Terminal terminal(toolkit::demo({"help", help}));
     open_help(terminal);
     ASSERT_TRUE(terminal.wait_for_text("plain text"));
@@ -196,8 +197,8 @@ TEST(HelpScreen, MissingFileShowsTheErrorUntilAKey)
 
 TEST(HelpScreen, EmptyFileShowsNothingAndAnyKeyReturns)
 {
-    tui::TempDir dir;
-    std::string help = dir.write_file("help", "");
+    scratch::Folder dir;
+    std::string help = dir.write("help", "");
     tui::Terminal terminal(toolkit::demo({"help", help}));
     open_help(terminal);
     terminal.settle();

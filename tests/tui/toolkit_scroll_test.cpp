@@ -1,5 +1,6 @@
 // The scroll window over a text file: 24 lines at a time, the line count, and the
 // position indicator on terminal row 34 once the file is longer than 25 lines.
+#include "scratch.h"
 #include "toolkit_demo/toolkit_demo_launch.h"
 
 #include <gtest/gtest.h>
@@ -29,8 +30,8 @@ void expect_result(tui::Terminal &terminal, const std::string &result)
 
 TEST(ScrollWindow, FrameTitleCountHeadingAndControlLine)
 {
-    tui::TempDir dir;
-    std::string file = dir.write_file("list", toolkit::numbered_lines("package", 3));
+    scratch::Folder dir;
+    std::string file = dir.write("list", toolkit::numbered_lines("package", 3));
     tui::Terminal terminal(toolkit::demo({"scroll", file, "Required packages:"}));
     ASSERT_TRUE(terminal.wait_for_text("package 03"));
     std::pair<int, int> title = terminal.find_text("Toolkit Scroll Window");
@@ -52,8 +53,8 @@ TEST(ScrollWindow, FrameTitleCountHeadingAndControlLine)
 
 TEST(ScrollWindow, TwentyFourLinesFitWithoutIndicator)
 {
-    tui::TempDir dir;
-    std::string file = dir.write_file("list", toolkit::numbered_lines("line", 24));
+    scratch::Folder dir;
+    std::string file = dir.write("list", toolkit::numbered_lines("line", 24));
     tui::Terminal terminal(toolkit::demo({"scroll", file}));
     ASSERT_TRUE(terminal.wait_for_text("line 24"));
     terminal.settle(100);
@@ -69,8 +70,8 @@ TEST(ScrollWindow, TwentyFourLinesFitWithoutIndicator)
 
 TEST(ScrollWindow, TwentyFiveLinesScrollWithoutIndicator)
 {
-    tui::TempDir dir;
-    std::string file = dir.write_file("list", toolkit::numbered_lines("line", 25));
+    scratch::Folder dir;
+    std::string file = dir.write("list", toolkit::numbered_lines("line", 25));
     tui::Terminal terminal(toolkit::demo({"scroll", file}));
     ASSERT_TRUE(terminal.wait_for_text("line 24"));
     terminal.settle(100);
@@ -90,8 +91,8 @@ TEST(ScrollWindow, TwentyFiveLinesScrollWithoutIndicator)
 
 TEST(ScrollWindow, TwentySixLinesShowThePosition)
 {
-    tui::TempDir dir;
-    std::string file = dir.write_file("list", toolkit::numbered_lines("line", 26));
+    scratch::Folder dir;
+    std::string file = dir.write("list", toolkit::numbered_lines("line", 26));
     tui::Terminal terminal(toolkit::demo({"scroll", file}));
     ASSERT_TRUE(terminal.wait_for_text("<< 24, 26 >>"));
     terminal.settle(100);
@@ -126,8 +127,8 @@ TEST(ScrollWindow, TwentySixLinesShowThePosition)
 
 TEST(ScrollWindow, ResizeLeavesTheWindow)
 {
-    tui::TempDir dir;
-    std::string file = dir.write_file("list", toolkit::numbered_lines("line", 30));
+    scratch::Folder dir;
+    std::string file = dir.write("list", toolkit::numbered_lines("line", 30));
     tui::Terminal terminal(toolkit::demo({"scroll", file}));
     ASSERT_TRUE(terminal.wait_for_text("line 24"));
     terminal.resize(42, 102);
@@ -138,9 +139,9 @@ TEST(ScrollWindow, ResizeLeavesTheWindow)
 // next row, and the rows below show their own lines.
 TEST(ScrollWindow, LongLinesAreCutAtTheBorder)
 {
-    tui::TempDir dir;
+    scratch::Folder dir;
     std::string longLine = "start" + std::string(5000, '-') + "TAILMARK";
-    std::string file = dir.write_file("list", longLine + "\nsecond line\n\tindented\n");
+    std::string file = dir.write("list", longLine + "\nsecond line\n\tindented\n");
     tui::Terminal terminal(toolkit::demo({"scroll", file}));
     ASSERT_TRUE(terminal.wait_for_text("second line"));
     terminal.settle(100);

@@ -18,17 +18,8 @@ using namespace config_builder;
 std::string write_script(const scratch::Folder &folder, const std::string &name, int status)
 {
     std::string record = folder.at("argv.txt");
-    return folder.write(name,
-                        "#!/bin/sh\n"
-                        ": > '" +
-                            record +
-                            "'\n"
-                            "for word in \"$@\"; do printf '[%s]\\n' \"$word\" >> '" +
-                            record +
-                            "'; done\n"
-                            "exit " +
-                            std::to_string(status) + "\n",
-                        true);
+    return folder.write(
+        name, scratch::argument_recorder(record) + "exit " + std::to_string(status) + "\n", true);
 }
 
 struct RunResult {

@@ -1,7 +1,7 @@
 // Host detection against small fixture files: os-release keys and package family,
 // VERSION lines, the detection script's output and the dependency-list flag.
 #include "host_detection.h"
-#include "test_files.h"
+#include "scratch.h"
 
 #include "common/bounded_copy.h"
 
@@ -55,7 +55,7 @@ class OsReleaseValue : public ::testing::TestWithParam<OsReleaseCase>
 TEST_P(OsReleaseValue, TakesTheExactKeysValue)
 {
     const OsReleaseCase &c = GetParam();
-    ScratchDir dir;
+    scratch::Folder dir;
     std::string path = dir.write("os-release", c.content);
     char value[128];
     orim::copy_text(value, "untouched");
@@ -115,7 +115,7 @@ TEST(OsFamily, FollowsTheNameListsWithTheLastMatchWinning)
 
 TEST(OsFamily, QuotedSlesInTheFileGivesSuse)
 {
-    ScratchDir dir;
+    scratch::Folder dir;
     std::string path = dir.write("os-release", "NAME=\"SLES\"\nID=\"sles\"\n");
     char id[64] = "";
     read_os_release_value(path.c_str(), "ID", id, sizeof id);
@@ -165,7 +165,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(VersionFile, MissingFileIsReportedAndFails)
 {
-    ScratchDir dir;
+    scratch::Folder dir;
     WorkingDirectory inside(dir.path());
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(read_version_file(), -1);
@@ -176,7 +176,7 @@ TEST(VersionFile, ReadsFromTheWorkingDirectory)
 {
     static OfflineConfig config;
     g_pConfig = &config;
-    ScratchDir dir;
+    scratch::Folder dir;
     dir.write("VERSION", "1.3\n7.0.1\n");
     WorkingDirectory inside(dir.path());
     EXPECT_EQ(read_version_file(), 0);
@@ -270,7 +270,7 @@ TEST(DetectGpus, RecordsTheScriptsStatusAndLines)
 
 TEST(DetectGpus, MissingScriptRunsButFindsNothing)
 {
-    ScratchDir dir;
+    scratch::Folder dir;
     WorkingDirectory inside(dir.path());
     GpuList list{};
     list.count = 3; // stale values are reset
@@ -282,7 +282,7 @@ TEST(DetectGpus, MissingScriptRunsButFindsNothing)
 
 TEST(OemKernelArch, OnlyTheFirstGpusArchitectureDecides)
 {
-    ScratchDir dir;
+    scratch::Folder dir;
     dir.write("component-orim/deps/gfx1210/required_deps_gfx1210.txt", "pkg\n");
     WorkingDirectory inside(dir.path());
     auto list_of = [](std::initializer_list<const char *> archs) {

@@ -1,6 +1,6 @@
 // Item and description files of the menus that load their items from the kit.
 #include "installer.h"
-#include "test_files.h"
+#include "scratch.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +21,7 @@ std::string numbered_lines(int count, const char *prefix = "item ")
 
 TEST(ItemFile, SixtyFiveLinesLoadAndSixtySixFail)
 {
-    ScratchDir dir;
+    scratch::Folder dir;
     static Table table;
     std::string full = dir.write("full", numbered_lines(65));
     EXPECT_EQ(read_file_for_items(full.c_str(), table), 65);
@@ -36,7 +36,7 @@ TEST(ItemFile, SixtyFiveLinesLoadAndSixtySixFail)
 
 TEST(ItemFile, BlankLinesDoNotCount)
 {
-    ScratchDir dir;
+    scratch::Folder dir;
     static Table table;
     // 65 entries with blank lines between them still load.
     std::string path = dir.write("blanks", "\n\n" + numbered_lines(65, "\nentry ") + "\n\n");
@@ -46,7 +46,7 @@ TEST(ItemFile, BlankLinesDoNotCount)
 
 TEST(ItemFile, LongLinesAreCutAt78AndTheNextLineReadNormally)
 {
-    ScratchDir dir;
+    scratch::Folder dir;
     static Table table;
     std::string path = dir.write("long", std::string(100, 'a') + "\n" + std::string(78, 'b') +
                                              "\n" + std::string(77, 'c') + "\nnext\n");
@@ -59,7 +59,7 @@ TEST(ItemFile, LongLinesAreCutAt78AndTheNextLineReadNormally)
 
 TEST(ItemFile, LastLineWithoutLineEnd)
 {
-    ScratchDir dir;
+    scratch::Folder dir;
     static Table table;
     std::string path = dir.write("last", "Vela X300 (gfx1210)\nAll supported devices (all)");
     ASSERT_EQ(read_file_for_items(path.c_str(), table), 2);
@@ -77,7 +77,7 @@ TEST(ItemFile, MissingFileFails)
 
 TEST(ItemFiles, MatchingFilesGiveTheirCount)
 {
-    ScratchDir dir;
+    scratch::Folder dir;
     static Table items, descs;
     std::string itemPath = dir.write("items", "a\nb\n\nc\n");
     std::string descPath = dir.write("descs", "A\n\nB\nC");
@@ -87,7 +87,7 @@ TEST(ItemFiles, MatchingFilesGiveTheirCount)
 
 TEST(ItemFiles, EmptyFilesGiveZero)
 {
-    ScratchDir dir;
+    scratch::Folder dir;
     static Table items, descs;
     std::string itemPath = dir.write("items", "\n");
     std::string descPath = dir.write("descs", "");
@@ -96,7 +96,7 @@ TEST(ItemFiles, EmptyFilesGiveZero)
 
 TEST(ItemFilesDeathTest, FailuresEndTheProgramWithTheirMessage)
 {
-    ScratchDir dir;
+    scratch::Folder dir;
     static Table items, descs;
     std::string three = dir.write("three", "a\nb\nc\n");
     std::string two = dir.write("two", "A\nB\n");

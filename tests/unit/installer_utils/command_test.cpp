@@ -15,15 +15,8 @@ std::string write_recorder(const scratch::Folder &folder)
 {
     std::string record = folder.at("argv.txt");
     return folder.write("recorder",
-                        "#!/bin/sh\n"
-                        ": > '" +
-                            record +
-                            "'\n"
-                            "for word in \"$@\"; do printf '[%s]\\n' \"$word\" >> '" +
-                            record +
-                            "'; done\n"
-                            "echo 'stand-in output'\n"
-                            "echo 'stand-in error' >&2\n",
+                        scratch::argument_recorder(record) + "echo 'stand-in output'\n"
+                                                             "echo 'stand-in error' >&2\n",
                         true);
 }
 

@@ -95,15 +95,8 @@ TEST(CheckUrl, HandsTheUrlToTheSpiderAsOneWordAndReturnsTheRawStatus)
     scratch::Folder tools;
     std::string record = tools.at("wget-args.txt");
     tools.write("wget",
-                "#!/bin/sh\n"
-                ": > '" +
-                    record +
-                    "'\n"
-                    "for word in \"$@\"; do printf '[%s]\\n' \"$word\" >> '" +
-                    record +
-                    "'; done\n"
-                    "case \"$3\" in *down*) exit 8;; esac\n"
-                    "exit 0\n",
+                scratch::argument_recorder(record) + "case \"$3\" in *down*) exit 8;; esac\n"
+                                                     "exit 0\n",
                 true);
     scratch::PathFront front(tools.path());
 

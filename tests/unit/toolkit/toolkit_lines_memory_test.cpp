@@ -4,11 +4,11 @@
 // heap in use is compared before and after.
 #include "headless_screen.h"
 #include "installer.h"
+#include "scratch.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <fstream>
 #include <string>
 #include <unistd.h>
 
@@ -53,23 +53,14 @@ protected:
         if (HasFatalFailure())
             return;
 
-        char name[] = "/tmp/orim-lines.XXXXXX";
-        int fd = mkstemp(name);
-        ASSERT_GE(fd, 0);
-        close(fd);
-        path_ = name;
-        std::ofstream file(path_);
+        std::string text;
         for (int i = 0; i < 500; ++i)
-            file << "[H2]line " << i << ' ' << std::string(static_cast<size_t>(i % 300), 'w')
-                 << '\n';
-    }
-    void TearDown() override
-    {
-        if (!path_.empty())
-            unlink(path_.c_str());
-        HeadlessScreen::TearDown();
+            text += "[H2]line " + std::to_string(i) + ' ' +
+                    std::string(static_cast<size_t>(i % 300), 'w') + '\n';
+        path_ = files_.write("lines.txt", text);
     }
 
+    scratch::Folder files_;
     std::string path_;
 };
 
