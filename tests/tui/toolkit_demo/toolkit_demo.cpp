@@ -11,8 +11,8 @@
 //   toolkit_demo wait-ended <exit code>
 #include "common/bounded_copy.h"
 #include "installer.h"
+#include "terminal_setup.h"
 
-#include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -34,29 +34,13 @@ const char *demoDesc[] = {"First entry of the demo menu.",
 const MenuProperties demoProps = {"Toolkit Demo", "<DONE> to exit", 5, 80, 5, 1, 6};
 const MenuItems demoItems = {6, "Settings:", demoOps, demoDesc};
 
-WINDOW *start_curses()
+// The installer's own curses set-up, colour pairs and main window, so the demo's
+// screens look exactly like the program's.
+WINDOW *open_demo_screen()
 {
-    setlocale(LC_ALL, ""); // like the installer: line characters and UTF-8 text as written
-    initscr();
-    start_color();
-    cbreak();
-    noecho();
-    keypad(stdscr, TRUE);
-    curs_set(0);
-    const short pairs[COLOR_PAIR_COUNT][2] = {
-        {COLOR_RED, COLOR_BLACK},     {COLOR_CYAN, COLOR_BLACK},  {COLOR_WHITE, COLOR_BLACK},
-        {COLOR_GREEN, COLOR_BLACK},   {COLOR_BLUE, COLOR_BLACK},  {COLOR_MAGENTA, COLOR_BLACK},
-        {COLOR_YELLOW, COLOR_BLACK},  {COLOR_WHITE, COLOR_RED},   {COLOR_WHITE, COLOR_BLUE},
-        {COLOR_WHITE, COLOR_YELLOW},  {COLOR_BLACK, COLOR_GREEN}, {COLOR_BLACK, COLOR_WHITE},
-        {COLOR_BLACK, COLOR_MAGENTA},
-    };
-    for (short pair = 1; pair <= COLOR_PAIR_COUNT; ++pair)
-        init_pair(pair, pairs[pair - 1][0], pairs[pair - 1][1]);
+    start_curses();
     refresh();
-    WINDOW *win = newwin(MAIN_WINDOW_ROWS, MAIN_WINDOW_COLS, MAIN_WINDOW_ROW, MAIN_WINDOW_COL);
-    if (win != nullptr)
-        keypad(win, TRUE);
-    return win;
+    return create_main_window();
 }
 
 void stop_curses(WINDOW *win)
@@ -252,7 +236,7 @@ int main(int argc, char **argv)
     if (!known)
         return usage();
 
-    WINDOW *win = start_curses();
+    WINDOW *win = open_demo_screen();
     if (win == nullptr) {
         endwin();
         fprintf(stderr, "the terminal is too small\n");
