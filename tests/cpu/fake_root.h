@@ -5,6 +5,8 @@
 #ifndef KAVSMI_TESTS_CPU_FAKE_ROOT_H
 #define KAVSMI_TESTS_CPU_FAKE_ROOT_H
 
+#include "child_process.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -24,23 +26,13 @@
 namespace fake_root
 {
 
-enum class Outcome { passed, failed, unavailable };
+using Outcome = child_process::Outcome;
+using child_process::skip_child;
 
-constexpr int unavailable_status = 77;
-
-// Only failures that mean "namespaces are not allowed here" turn into a skip;
-// anything else is a broken test environment and should fail loudly.
-inline bool not_allowed(int error)
+// Inside the child's private namespace: empty tmpfs over /sys/class and /dev
+// with the folders the monitor looks in.
+inline bool mount_fake_root()
 {
-    return error == EPERM || error == EACCES || error == EINVAL || error == ENOSYS;
-}
-
-inline bool enter()
-{
-    if (unshare(CLONE_NEWNS) != 0)
-        return false;
-    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-        return false;
     if (mount("fake-sysclass", "/sys/class", "tmpfs", 0, "mode=0755") != 0)
         return false;
     if (mount("fake-dev", "/dev", "tmpfs", 0, "mode=0755") != 0)
@@ -49,39 +41,10 @@ inline bool enter()
 }
 
 // Forks; the child enters the fake root, runs `body` with gtest's ordinary
-// assertions and ends with 0 when none failed. The child's messages appear in
-// the test output as usual.
+// assertions and ends with 0 when none failed.
 inline Outcome run(const std::function<void()> &body)
 {
-    fflush(stdout);
-    fflush(stderr);
-    pid_t child = fork();
-    if (child < 0)
-        return Outcome::failed;
-    if (child == 0) {
-        if (!enter())
-            _exit(not_allowed(errno) ? unavailable_status : 2);
-        body();
-        fflush(stdout);
-        fflush(stderr);
-        _exit(::testing::Test::HasFailure() ? 1 : 0);
-    }
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0) {
-        if (errno != EINTR)
-            return Outcome::failed;
-    }
-    if (WIFEXITED(status) && WEXITSTATUS(status) == unavailable_status)
-        return Outcome::unavailable;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? Outcome::passed : Outcome::failed;
-}
-
-// Ends the child as "not available here": the whole test is skipped.
-[[noreturn]] inline void skip_child()
-{
-    fflush(stdout);
-    fflush(stderr);
-    _exit(unavailable_status);
+    return child_process::run_with_private_mounts(mount_fake_root, body);
 }
 
 inline bool write_text(const std::string &path, const std::string &text)
@@ -127,12 +90,6 @@ inline bool make_absent_device(const std::string &path)
 } // namespace fake_root
 
 // Runs the block in the fake root; skips when namespaces are not allowed.
-#define RUN_IN_FAKE_ROOT(...)                                                                      \
-    do {                                                                                           \
-        ::fake_root::Outcome outcome_ = ::fake_root::run(__VA_ARGS__);                             \
-        if (outcome_ == ::fake_root::Outcome::unavailable)                                         \
-            GTEST_SKIP() << "private mount namespaces are not allowed here";                       \
-        EXPECT_EQ(outcome_, ::fake_root::Outcome::passed) << "see the child's messages above";     \
-    } while (0)
+#define RUN_IN_FAKE_ROOT(...) RUN_WITH_PRIVATE_MOUNTS(::fake_root::mount_fake_root, __VA_ARGS__)
 
 #endif

@@ -2,9 +2,7 @@
 // hidden in a child's private mount namespace; this program must not link it.
 #include <dlfcn.h>
 #include <fcntl.h>
-#include <sched.h>
 #include <sys/mount.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -16,28 +14,15 @@
 
 #include <gtest/gtest.h>
 
+#include "child_process.h"
+#include "scratch.h"
+
 #include "kavsmi/kavsmi_carveout.h"
 
 namespace
 {
 
 constexpr const char *kLibrary = "libdbus-1.so.3";
-constexpr int kSkip = 77;
-
-// Child outcomes, one per step, so a failure names the step that went wrong.
-enum ChildResult {
-    kPassed = 0,
-    kNullNotInvalid = 10,
-    kNullLoadedLibrary,
-    kGetNotUnsupported,
-    kSetNotUnsupported,
-    kRecordTouched,
-    kUnhideFailed,
-    kLibraryStillMissing,
-    kGetLaterNotUnsupported,
-    kSetLaterNotUnsupported,
-    kHideFailed,
-};
 
 bool IsLoaded()
 {
@@ -80,88 +65,55 @@ std::vector<std::string> LibraryFiles()
     return files;
 }
 
-int RunHiddenLibraryChild(const std::string &empty_file)
+// In a child with its own mounts: the library's files are covered by an empty
+// file, then uncovered again.
+void CheckHiddenLibrary(const std::string &empty_file)
 {
-    if (unshare(CLONE_NEWNS) != 0)
-        return kSkip;
-    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-        return kSkip;
     std::vector<std::string> files = LibraryFiles();
     for (const std::string &file : files) {
-        if (mount(empty_file.c_str(), file.c_str(), nullptr, MS_BIND, nullptr) != 0)
-            return kHideFailed;
+        ASSERT_EQ(mount(empty_file.c_str(), file.c_str(), nullptr, MS_BIND, nullptr), 0)
+            << "hiding " << file << ": " << std::strerror(errno);
     }
 
-    if (kav::smi::fwupd_get_carveout_info(nullptr) != KAVSMI_STATUS_INVALID_ARGUMENT)
-        return kNullNotInvalid;
+    EXPECT_EQ(kav::smi::fwupd_get_carveout_info(nullptr), KAVSMI_STATUS_INVALID_ARGUMENT);
     kavsmi_uma_carveout_info_t info;
     std::memset(&info, 0x42, sizeof info);
     for (int round = 0; round < 2; ++round) {
-        if (kav::smi::fwupd_get_carveout_info(&info) != KAVSMI_STATUS_NOT_SUPPORTED)
-            return kGetNotUnsupported;
-        if (kav::smi::fwupd_set_carveout(0) != KAVSMI_STATUS_NOT_SUPPORTED)
-            return kSetNotUnsupported;
+        EXPECT_EQ(kav::smi::fwupd_get_carveout_info(&info), KAVSMI_STATUS_NOT_SUPPORTED) << round;
+        EXPECT_EQ(kav::smi::fwupd_set_carveout(0), KAVSMI_STATUS_NOT_SUPPORTED) << round;
     }
-    if (info.num_options != 0x42424242u)
-        return kRecordTouched;
+    EXPECT_EQ(info.num_options, 0x42424242u) << "the record was touched";
 
     // The library comes back; the process keeps its first answer.
     for (const std::string &file : files) {
-        if (umount2(file.c_str(), MNT_DETACH) != 0)
-            return kUnhideFailed;
+        ASSERT_EQ(umount2(file.c_str(), MNT_DETACH), 0)
+            << "uncovering " << file << ": " << std::strerror(errno);
     }
-    if (!files.empty() && dlopen(kLibrary, RTLD_LAZY) == nullptr)
-        return kLibraryStillMissing;
-    if (kav::smi::fwupd_get_carveout_info(&info) != KAVSMI_STATUS_NOT_SUPPORTED)
-        return kGetLaterNotUnsupported;
-    if (kav::smi::fwupd_set_carveout(0) != KAVSMI_STATUS_NOT_SUPPORTED)
-        return kSetLaterNotUnsupported;
-    return kPassed;
-}
-
-int RunNullRecordChild()
-{
-    if (IsLoaded())
-        return kNullLoadedLibrary; // the program itself must not pull it in
-    if (kav::smi::fwupd_get_carveout_info(nullptr) != KAVSMI_STATUS_INVALID_ARGUMENT)
-        return kNullNotInvalid;
-    return IsLoaded() ? kNullLoadedLibrary : kPassed;
-}
-
-// Runs `body` in a forked child, bounded in time; its exit code or -1.
-template <typename Body> int InChild(Body body)
-{
-    pid_t child = fork();
-    if (child < 0)
-        return -1;
-    if (child == 0) {
-        alarm(30);
-        _exit(body());
+    if (!files.empty()) {
+        EXPECT_NE(dlopen(kLibrary, RTLD_LAZY), nullptr) << "the library is still missing";
     }
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0) {
-        if (errno != EINTR)
-            return -1;
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    EXPECT_EQ(kav::smi::fwupd_get_carveout_info(&info), KAVSMI_STATUS_NOT_SUPPORTED);
+    EXPECT_EQ(kav::smi::fwupd_set_carveout(0), KAVSMI_STATUS_NOT_SUPPORTED);
 }
 
 TEST(CarveoutWithoutDbus, NullRecordIsInvalidAndLoadsNothing)
 {
-    EXPECT_EQ(InChild(RunNullRecordChild), kPassed);
+    // In a child, so nothing an earlier test loaded counts.
+    EXPECT_EQ(child_process::run([] {
+                  EXPECT_FALSE(IsLoaded()) << "the program itself must not pull it in";
+                  EXPECT_EQ(kav::smi::fwupd_get_carveout_info(nullptr),
+                            KAVSMI_STATUS_INVALID_ARGUMENT);
+                  EXPECT_FALSE(IsLoaded());
+              }),
+              child_process::Outcome::passed)
+        << "see the child's messages above";
 }
 
 TEST(CarveoutWithoutDbus, BothEntryPointsStayNotSupported)
 {
-    char empty_file[] = "/tmp/kavsmi-empty-XXXXXX";
-    int fd = mkstemp(empty_file);
-    ASSERT_GE(fd, 0) << std::strerror(errno);
-    ASSERT_EQ(close(fd), 0);
-    int result = InChild([&] { return RunHiddenLibraryChild(empty_file); });
-    unlink(empty_file);
-    if (result == kSkip)
-        GTEST_SKIP() << "private mount namespaces are not allowed here";
-    EXPECT_EQ(result, kPassed) << "child step code " << result;
+    scratch::Folder folder("kavsmi-empty.");
+    std::string empty_file = folder.write("empty", "");
+    RUN_WITH_PRIVATE_MOUNTS(nullptr, [&] { CheckHiddenLibrary(empty_file); });
 }
 
 } // namespace

@@ -1,11 +1,11 @@
 // Package and driver checks against stand-in package tools on PATH, and the
 // /usr/src probe inside a private mount namespace.
+#include "child_process.h"
 #include "scratch.h"
 #include "utils.h"
 
-#include <sched.h>
 #include <sys/mount.h>
-#include <sys/wait.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -145,47 +145,25 @@ TEST(CheckDkmsStatus, TakesTheListingUpToTheFirstArchitectureField)
     EXPECT_EQ(check_dkms_status(unused, 0), -1);
 }
 
-// Runs the probe in a child that has its own mount namespace with an empty tmpfs
-// over /usr/src, so folders can be made there without touching the host. The
-// child writes "skip", or the result, whether dkms ran and the output.
-std::string probe_in_private_usr_src(const char *const folders[], const scratch::Folder &tools)
+// An empty tmpfs over /usr/src, made inside a child's private mount namespace so
+// folders can be made there without touching the host.
+bool mount_empty_usr_src()
 {
-    int channel[2];
-    if (pipe(channel) != 0)
-        return "pipe failed";
-    pid_t child = fork();
-    if (child < 0)
-        return "fork failed";
-    if (child == 0) {
-        close(channel[0]);
-        auto report = [&](const std::string &text) {
-            ssize_t ignored = write(channel[1], text.data(), text.size());
-            (void)ignored;
-            _exit(0);
-        };
-        if (unshare(CLONE_NEWNS) != 0 ||
-            mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-            mount("tmpfs", "/usr/src", "tmpfs", 0, "size=1m") != 0)
-            report(std::string("skip: ") + strerror(errno));
-        for (int i = 0; folders[i] != nullptr; ++i) {
-            if (mkdir((std::string("/usr/src/") + folders[i]).c_str(), 0755) != 0)
-                report("mkdir failed");
-        }
-        char output[1024] = "untouched";
-        int result = check_dkms_status(output, sizeof output);
-        report(std::to_string(result) + "|" +
-               (scratch::exists(tools.at("dkms-ran")) ? "dkms" : "-") + "|" + output);
+    return mount("tmpfs", "/usr/src", "tmpfs", 0, "size=1m") == 0;
+}
+
+// Inside that child: makes the folders under /usr/src and runs the probe; gives
+// the result, whether dkms ran and the output as "result|dkms|output".
+std::string probe_usr_src(const char *const folders[], const scratch::Folder &tools)
+{
+    for (int i = 0; folders[i] != nullptr; ++i) {
+        if (mkdir((std::string("/usr/src/") + folders[i]).c_str(), 0755) != 0)
+            return std::string("mkdir failed: ") + strerror(errno);
     }
-    close(channel[1]);
-    std::string answer;
-    char buffer[512];
-    ssize_t got;
-    while ((got = read(channel[0], buffer, sizeof buffer)) > 0)
-        answer.append(buffer, static_cast<size_t>(got));
-    close(channel[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    return answer;
+    char output[1024] = "untouched";
+    int result = check_dkms_status(output, sizeof output);
+    return std::to_string(result) + "|" + (scratch::exists(tools.at("dkms-ran")) ? "dkms" : "-") +
+           "|" + output;
 }
 
 TEST(CheckDkmsStatus, NamesTheFirstDriverSourceFolderWithoutAskingDkms)
@@ -198,13 +176,14 @@ TEST(CheckDkmsStatus, NamesTheFirstDriverSourceFolderWithoutAskingDkms)
     scratch::PathFront front(tools.path());
 
     const char *const with_sources[] = {"vazire-6.8.5", "vazire-7.0", "linux-headers-6.1", nullptr};
-    std::string answer = probe_in_private_usr_src(with_sources, tools);
-    if (answer.rfind("skip", 0) == 0)
-        GTEST_SKIP() << "private mount namespace not allowed (" << answer << ")";
-    EXPECT_EQ(answer, "0|-|vazire-6.8.5");
+    RUN_WITH_PRIVATE_MOUNTS(mount_empty_usr_src, [&] {
+        EXPECT_EQ(probe_usr_src(with_sources, tools), "0|-|vazire-6.8.5");
+    });
 
     const char *const without_sources[] = {"linux-headers-6.1", "vazireless", nullptr};
-    EXPECT_EQ(probe_in_private_usr_src(without_sources, tools), "0|dkms|vazire/7.0, 6.1.0");
+    RUN_WITH_PRIVATE_MOUNTS(mount_empty_usr_src, [&] {
+        EXPECT_EQ(probe_usr_src(without_sources, tools), "0|dkms|vazire/7.0, 6.1.0");
+    });
 }
 
 } // namespace
