@@ -5,22 +5,9 @@
 
 #include <stddef.h>
 
-const size_t telemetry_c_layout[] = {
-    sizeof(zuror_item_t),
-    offsetof(zuror_item_t, id),
-    offsetof(zuror_item_t, value),
-    sizeof(zuror_instance_t),
-    offsetof(zuror_instance_t, name),
-    offsetof(zuror_instance_t, number),
-    offsetof(zuror_instance_t, item_count),
-    offsetof(zuror_instance_t, items),
-    sizeof(zuror_dataset_t),
-    offsetof(zuror_dataset_t, desc_attr),
-    offsetof(zuror_dataset_t, header_value),
-    offsetof(zuror_dataset_t, timestamp),
-    offsetof(zuror_dataset_t, instance_count),
-    offsetof(zuror_dataset_t, instances),
-};
+#include "record_layout.h"
+
+const size_t telemetry_c_layout[] = {TELEMETRY_RECORD_LAYOUT};
 const size_t telemetry_c_layout_count = sizeof telemetry_c_layout / sizeof telemetry_c_layout[0];
 
 /* Takes the entry points' addresses so a C declaration mismatch fails to link. */

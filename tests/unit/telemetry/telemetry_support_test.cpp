@@ -2,6 +2,7 @@
 // C layout, and the data pass on streams the count pass would never hand it.
 #include "kavsmi/link_telemetry.h"
 #include "kavsmi/zuror_log.h"
+#include "record_layout.h"
 #include "smi/telemetry/telemetry_internal.h"
 #include "snapshot_builder.h"
 #include "telemetry_fixture.h"
@@ -82,22 +83,7 @@ TEST(LogSwitch, FollowsTheEnvironmentVariable)
 
 TEST(PublicHeader, HasTheSameLayoutInC)
 {
-    const size_t cxx_layout[] = {
-        sizeof(zuror_item_t),
-        offsetof(zuror_item_t, id),
-        offsetof(zuror_item_t, value),
-        sizeof(zuror_instance_t),
-        offsetof(zuror_instance_t, name),
-        offsetof(zuror_instance_t, number),
-        offsetof(zuror_instance_t, item_count),
-        offsetof(zuror_instance_t, items),
-        sizeof(zuror_dataset_t),
-        offsetof(zuror_dataset_t, desc_attr),
-        offsetof(zuror_dataset_t, header_value),
-        offsetof(zuror_dataset_t, timestamp),
-        offsetof(zuror_dataset_t, instance_count),
-        offsetof(zuror_dataset_t, instances),
-    };
+    const size_t cxx_layout[] = {TELEMETRY_RECORD_LAYOUT};
     ASSERT_EQ(telemetry_c_layout_count, std::size(cxx_layout));
     for (size_t i = 0; i < std::size(cxx_layout); ++i)
         EXPECT_EQ(telemetry_c_layout[i], cxx_layout[i]) << "entry " << i;
