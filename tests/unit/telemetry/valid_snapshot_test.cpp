@@ -120,11 +120,12 @@ TEST(ValidSnapshot, UnprovidedCategoryStopsAfterEarlierCategoriesAreFilled)
     }
 }
 
-TEST(ValidSnapshot, DescriptionOf2000BytesGives167Ids)
+// Category 2 with one record of 167 values after `category`'s description: all
+// 167 must come back as one instance's items, however long the description says
+// it is.
+void expect_167_items(snapshot::Category category)
 {
     Shape shape;
-    snapshot::Category category = snapshot::category_with(250, {});
-    ASSERT_EQ(category.ids.size() * 8, 2000u);
     category.stream.push_back(snapshot::data_tlv(0, 0, snapshot::marked_values(1, 167)));
     shape.categories[2] = category;
     auto outputs = make_outputs();
@@ -133,19 +134,20 @@ TEST(ValidSnapshot, DescriptionOf2000BytesGives167Ids)
     expect_items(outputs->datasets[2].instances[0], 1, 167);
 }
 
+TEST(ValidSnapshot, DescriptionOf2000BytesGives167Ids)
+{
+    snapshot::Category category = snapshot::category_with(250, {});
+    ASSERT_EQ(category.ids.size() * 8, 2000u);
+    expect_167_items(category);
+}
+
 // The limit applies to the full 64-bit length: a length whose eighth does not
 // fit 32 bits must not wrap to a handful of ids.
 TEST(ValidSnapshot, HugeDescriptionLengthStillGives167Ids)
 {
-    Shape shape;
     snapshot::Category category = snapshot::category_with(167, {});
     category.desc_length = (1ULL << 35) + 8;
-    category.stream.push_back(snapshot::data_tlv(0, 0, snapshot::marked_values(1, 167)));
-    shape.categories[2] = category;
-    auto outputs = make_outputs();
-    ASSERT_EQ(parse(shape, 1u << 2, *outputs), 0);
-    ASSERT_EQ(outputs->datasets[2].instance_count, 1u);
-    expect_items(outputs->datasets[2].instances[0], 1, 167);
+    expect_167_items(category);
 }
 
 TEST(ValidSnapshot, InstancesAreNumberedByCategoryKind)
