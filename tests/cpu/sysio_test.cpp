@@ -1,5 +1,6 @@
 // Sysfs and MSR file helpers against real files in a temporary directory.
 #include "kavsmi/cpu_sysio.h"
+#include "scratch.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +9,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
-#include <ftw.h>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -22,36 +22,13 @@ class SysioTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/kavsmi-sysio-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
         // Reachable by the unprivileged child of the permission test.
         ASSERT_EQ(chmod(dir_.c_str(), 0755), 0);
     }
 
-    void TearDown() override
-    {
-        if (!dir_.empty())
-            nftw(dir_.c_str(), remove_entry, 8, FTW_DEPTH | FTW_PHYS);
-    }
-
-    static int remove_entry(const char *path, const struct stat *, int, struct FTW *)
-    {
-        return remove(path);
-    }
-
     std::string file(const char *name, const char *text = nullptr) const
     {
-        std::string path = dir_ + "/" + name;
-        if (text != nullptr) {
-            FILE *stream = fopen(path.c_str(), "w");
-            EXPECT_NE(stream, nullptr);
-            if (stream != nullptr) {
-                fputs(text, stream);
-                EXPECT_EQ(fclose(stream), 0);
-            }
-        }
-        return path;
+        return text != nullptr ? folder_.write(name, text) : folder_.at(name);
     }
 
     static std::string contents(const std::string &path)
@@ -77,7 +54,8 @@ protected:
         return path;
     }
 
-    std::string dir_;
+    scratch::Folder folder_{"kavsmi-sysio-"};
+    const std::string dir_ = folder_.path();
 };
 
 TEST_F(SysioTest, MissingPointersAreRefusedWithoutTouchingFiles)
