@@ -34,7 +34,8 @@ class HeadlessScreen : public ::testing::Test
 protected:
     void SetUp() override { open_screen(ScreenKeys::None); }
 
-    void open_screen(ScreenKeys keys)
+    // `terminal` names the terminal description curses draws for.
+    void open_screen(ScreenKeys keys, const char *terminal = "xterm-256color")
     {
         save_env("LINES", savedLines_);
         save_env("COLUMNS", savedColumns_);
@@ -53,8 +54,8 @@ protected:
             input_ = fopen("/dev/null", "r");
         }
         ASSERT_NE(input_, nullptr);
-        screen_ = newterm("xterm-256color", output_, input_);
-        ASSERT_NE(screen_, nullptr) << "no terminfo entry for xterm-256color";
+        screen_ = newterm(terminal, output_, input_);
+        ASSERT_NE(screen_, nullptr) << "no terminfo entry for " << terminal;
         start_color();
         for (short pair = 1; pair <= COLOR_PAIR_COUNT; ++pair)
             init_pair(pair, COLOR_WHITE, COLOR_BLACK);

@@ -49,7 +49,10 @@ class ScreenFromPipe : public HeadlessScreen
 protected:
     void SetUp() override
     {
-        open_screen(ScreenKeys::Pipe);
+        // A terminal without colours: curses keeps the colour sequences it has
+        // formatted, and filling that store over the first runs would count as
+        // growth of the heap.
+        open_screen(ScreenKeys::Pipe, "vt100");
         if (HasFatalFailure())
             return;
 
