@@ -7,6 +7,6 @@ for bench in "$build"/bench/*/bench_*; do
   [[ -x "$bench" ]] || continue
   found=1
   echo "== $bench"
-  "$bench" --benchmark_min_time=0.2
+  "$bench" --benchmark_min_time=0.2 --benchmark_color=false
 done
 ((found)) || echo "no benchmarks built in $build"
