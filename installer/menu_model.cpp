@@ -56,8 +56,15 @@ int add_menu_items(MenuData *data, int slot, const MenuItems *items)
     }
     for (int i = 0; i < count; ++i) {
         // The table's null entry ends the array as a null item.
-        if (items->ops[i] != nullptr)
-            list->items[i] = new_item(items->ops[i], items->desc[i]);
+        if (items->ops[i] == nullptr)
+            continue;
+        list->items[i] = new_item(items->ops[i], items->desc[i]);
+        // Curses refuses a name it cannot print (a tab, say). The hole would end
+        // the array early and take "<DONE>" with it: a menu nobody can leave.
+        if (list->items[i] == nullptr) {
+            print_menu_err_msg(data, "Failed to create menu item %d", i);
+            return -1;
+        }
     }
     list->doneIndex = count - 2;
     list->helpIndex = count - 3;

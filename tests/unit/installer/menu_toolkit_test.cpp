@@ -95,6 +95,19 @@ TEST_F(MenuToolkit, AddingToASlotPastTheFifthFails)
     EXPECT_EQ(add_menu_items(&menu_, 1, &submenuItems), 0); // freed by destroy_menu
 }
 
+// Curses refuses an item whose name it cannot print; the hole would end the
+// item array there and take "<DONE>" with it, leaving a menu that cannot be left.
+TEST_F(MenuToolkit, AnItemCursesRefusesFailsTheList)
+{
+    static const char *ops[] = {"Alpha", "Bad\tname", " ", "<HELP>", "<DONE>", nullptr};
+    static const char *descs[] = {"a", "b", " ", "Help.", "Leave.", nullptr};
+    static const MenuItems items = {6, "", ops, descs};
+    EXPECT_EQ(create_menu(&menu_, win_, &submenuProps, &items, &config_), -1);
+    EXPECT_EQ(text(MESSAGE_ROW, 1, 35), "ERROR: Failed to create menu item 1");
+    destroy_menu(&menu_); // what was made is still released
+    EXPECT_EQ(menu_.lists[0].items, nullptr);
+}
+
 TEST_F(MenuToolkit, SkippingMovesPastSeparatorsAndHeadings)
 {
     build();
