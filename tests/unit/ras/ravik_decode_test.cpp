@@ -145,6 +145,31 @@ TEST(RavikDecode, TypeComesFromDieTableThresholdOrBank)
     }
 }
 
+struct DieCase {
+    uint32_t instance_id;
+    const char *compute_code_type; // type of code 0x11, known to the compute-die table only
+    const char *base_code_type;    // type of code 0x30, known to the base-die table only
+};
+
+TEST(RavikDecode, EveryDieInstancePicksItsTable)
+{
+    const DieCase cases[] = {
+        {0x38430400u, "ComputeQueueHang", "UNKNOWN"}, {0x38430401u, "ComputeQueueHang", "UNKNOWN"},
+        {0x36430400u, "ComputeQueueHang", "UNKNOWN"}, {0x36430401u, "ComputeQueueHang", "UNKNOWN"},
+        {0x03B30400u, "UNKNOWN", "FabricDeadlock"},   {0x03B30401u, "UNKNOWN", "FabricDeadlock"},
+        {0x38430402u, "UNKNOWN", "UNKNOWN"},          {0x36430402u, "UNKNOWN", "UNKNOWN"},
+        {0x03B30402u, "UNKNOWN", "UNKNOWN"},          {0x37430400u, "UNKNOWN", "UNKNOWN"},
+    };
+    for (const DieCase &c : cases) {
+        EXPECT_STREQ(ravik::detail::error_type_text(0, "lumo_gfx", 0x3A, c.instance_id, 0x11),
+                     c.compute_code_type)
+            << std::hex << c.instance_id;
+        EXPECT_STREQ(ravik::detail::error_type_text(0, "lumo_gfx", 0x3E, c.instance_id, 0x30),
+                     c.base_code_type)
+            << std::hex << c.instance_id;
+    }
+}
+
 TEST(RavikDecode, WholeObjectInOrder)
 {
     Json object = decode(valid | uc | scrub | deferred | ext(5), 0x1000, ordo1, 0xABCDEF);
