@@ -1,4 +1,5 @@
 // Sysfs and MSR file helpers against real files in a temporary directory.
+#include "child_process.h"
 #include "kavsmi/cpu_sysio.h"
 #include "scratch.h"
 
@@ -6,10 +7,12 @@
 
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -254,6 +257,22 @@ TEST_F(SysioTest, ShortMsrTransfersFail)
     if (access("/dev/full", W_OK) == 0) {
         EXPECT_EQ(writemsr_u64("/dev/full", 1, 0), ENOSPC);
     }
+}
+
+TEST_F(SysioTest, ShortMsrWriteFails)
+{
+    // A file size limit four bytes into the register makes the kernel take
+    // only half of it: the write must not count as done.
+    std::string path = msr_file("msr", 0x100, 0);
+    EXPECT_EQ(child_process::run([&path] {
+                  signal(SIGXFSZ, SIG_IGN);
+                  struct rlimit limit = {0x10C, 0x10C};
+                  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+                  EXPECT_EQ(writemsr_u64(path.c_str(), 0x1122334455667788ull, 0x108), EIO);
+                  EXPECT_EQ(writemsr_u64(path.c_str(), 0x1122334455667788ull, 0x100), 0);
+              }),
+              child_process::Outcome::passed)
+        << "see the child's messages above";
 }
 
 } // namespace
