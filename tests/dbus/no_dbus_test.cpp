@@ -70,10 +70,16 @@ std::vector<std::string> LibraryFiles()
 void CheckHiddenLibrary(const std::string &empty_file)
 {
     std::vector<std::string> files = LibraryFiles();
+    // Without a library to hide, every answer below would be 2 anyway (there
+    // is no bus here either) and the case would prove nothing.
+    if (files.empty())
+        child_process::skip_child();
     for (const std::string &file : files) {
         ASSERT_EQ(mount(empty_file.c_str(), file.c_str(), nullptr, MS_BIND, nullptr), 0)
             << "hiding " << file << ": " << std::strerror(errno);
     }
+    void *hidden = dlopen(kLibrary, RTLD_LAZY);
+    ASSERT_EQ(hidden, nullptr) << "the library is still reachable";
 
     EXPECT_EQ(kav::smi::fwupd_get_carveout_info(nullptr), KAVSMI_STATUS_INVALID_ARGUMENT);
     kavsmi_uma_carveout_info_t info;
@@ -84,16 +90,22 @@ void CheckHiddenLibrary(const std::string &empty_file)
     }
     EXPECT_EQ(info.num_options, 0x42424242u) << "the record was touched";
 
-    // The library comes back; the process keeps its first answer.
+    // The library comes back; the process keeps its first answer. There is no
+    // bus here, so the answer alone cannot tell a second load attempt apart:
+    // the library must also stay out of the process.
     for (const std::string &file : files) {
         ASSERT_EQ(umount2(file.c_str(), MNT_DETACH), 0)
             << "uncovering " << file << ": " << std::strerror(errno);
-    }
-    if (!files.empty()) {
-        EXPECT_NE(dlopen(kLibrary, RTLD_LAZY), nullptr) << "the library is still missing";
+        int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        char magic[4] = {};
+        EXPECT_TRUE(fd >= 0 && read(fd, magic, sizeof magic) == 4 && magic[1] == 'E')
+            << file << " is still covered";
+        if (fd >= 0)
+            close(fd);
     }
     EXPECT_EQ(kav::smi::fwupd_get_carveout_info(&info), KAVSMI_STATUS_NOT_SUPPORTED);
     EXPECT_EQ(kav::smi::fwupd_set_carveout(0), KAVSMI_STATUS_NOT_SUPPORTED);
+    EXPECT_FALSE(IsLoaded()) << "the library was loaded again after a failed load";
 }
 
 TEST(CarveoutWithoutDbus, NullRecordIsInvalidAndLoadsNothing)
