@@ -67,11 +67,12 @@ void draw_help_marker(WINDOW *win, int top, int lastTop)
 
 int help_line_level(const char *line)
 {
-    if (line == nullptr || strncmp(line, "[H", 2) != 0 || line[3] != ']')
+    // The level digit is checked before the closing bracket, so a line that ends
+    // right after "[H" is not read past its end.
+    if (line == nullptr || strncmp(line, "[H", 2) != 0 || line[2] < '1' || line[2] > '3' ||
+        line[3] != ']')
         return 0;
-    if (line[2] >= '1' && line[2] <= '3')
-        return line[2] - '0';
-    return 0;
+    return line[2] - '0';
 }
 
 const char *help_line_body(const char *line)
