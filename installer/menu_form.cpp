@@ -131,8 +131,12 @@ void form_loop(MenuData *data, bool arrowsBetweenFields)
 
     bool finished = false;
     while (!finished) {
-        int key = wgetch(win);
-        switch (form_key_action(key, arrowsBetweenFields)) {
+        int key = read_menu_key(win);
+        // The terminal is gone: keep what was typed, as Enter does, rather than
+        // spin on errors.
+        FormKeyAction action =
+            key == ERR ? FormKeyAction::Finish : form_key_action(key, arrowsBetweenFields);
+        switch (action) {
         case FormKeyAction::Finish:
             // Leaving the field and coming back makes the library store the edited text.
             form_driver(form, REQ_NEXT_FIELD);
