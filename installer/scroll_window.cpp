@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <sys/types.h>
 
 namespace
@@ -95,6 +96,20 @@ int sequence_length(unsigned char lead)
     if (lead >= 0xC0)
         return 2;
     return 1;
+}
+
+// Screen columns of a whole UTF-8 sequence: 2 for wide characters, 0 for
+// combining marks, -1 for characters that do not print; 1 where the locale does
+// not know the character (curses then shows it in one cell as well).
+int sequence_columns(const unsigned char *p, int length)
+{
+    wchar_t wide = 0;
+    mbstate_t state = {};
+    size_t decoded =
+        mbrtowc(&wide, reinterpret_cast<const char *>(p), static_cast<size_t>(length), &state);
+    if (decoded != static_cast<size_t>(length))
+        return 1;
+    return wcwidth(wide);
 }
 
 } // namespace
@@ -220,6 +235,7 @@ int fit_line_to_row(const char *line, int maxCols, char *out, size_t outSize)
             continue;
         }
         int length = 1;
+        int width = 1;
         unsigned char replacement = 0;
         if (*p < 0x20 || *p == 0x7F) {
             replacement = '?';
@@ -234,8 +250,15 @@ int fit_line_to_row(const char *line, int maxCols, char *out, size_t outSize)
             }
             if (length == 1 && replacement == 0)
                 replacement = '?';
+            if (replacement == 0)
+                width = sequence_columns(p, length);
+            if (width < 0) { // not printable where the terminal is concerned
+                replacement = '?';
+                width = 1;
+            }
         }
-        if (used + static_cast<size_t>(length) >= outSize)
+        // A wide character that would stand half over the border is left out.
+        if (cols + width > maxCols || used + static_cast<size_t>(length) >= outSize)
             break;
         if (replacement != 0) {
             out[used++] = static_cast<char>(replacement);
@@ -244,7 +267,7 @@ int fit_line_to_row(const char *line, int maxCols, char *out, size_t outSize)
             used += static_cast<size_t>(length);
         }
         p += length;
-        ++cols;
+        cols += width;
     }
     out[used] = '\0';
     return cols;
