@@ -97,7 +97,8 @@ category_packages() {
       echo "orim-installer: package list missing: $list" >&2
       return 1
     fi
-    while read -r package; do
+    # "|| [[ -n ... ]]" keeps a last line that has no line end.
+    while read -r package || [[ -n "$package" ]]; do
       [[ -z "$package" || "$package" == \#* || -n "${listed[$package]:-}" ]] && continue
       listed[$package]=1
       printf '%s\n' "$package"

@@ -262,6 +262,16 @@ TEST(InstallerScript, ListsAPackageSharedByTwoCategoriesOnce)
     EXPECT_EQ(kit.deps_list(), package_list("orim.deb.list") + "dkms\n");
 }
 
+// A list edited by hand may lack its last line end; its last package still counts.
+TEST(InstallerScript, ListsTheLastPackageOfAListWithoutAFinalLineEnd)
+{
+    Kit kit;
+    kit.folder().write("component-orim/deps/vazire.deb.list", "dkms\ngcc");
+    Kit::Run run = kit.run({"deps=list", "vazire"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(kit.deps_list(), "dkms\ngcc\n");
+}
+
 TEST(InstallerScript, ValidateWritesTheMissingPackagesOrRemovesTheList)
 {
     const ValidateCase cases[] = {
