@@ -1,6 +1,7 @@
 // The progress bar's text and the child's result, and the text form's key rules
 // and field properties (against the real form library on a screen that writes to
 // /dev/null).
+#include "child_process.h"
 #include "form_rules.h"
 #include "headless_screen.h"
 #include "installer.h"
@@ -170,6 +171,34 @@ TEST_F(FormOnScreen, FieldGrowsToHundredCharactersAndKeepsText)
     // A full field does not jump to another one.
     EXPECT_EQ(current_field(data.form), data.fields[0]);
     destroy_form(&data);
+}
+
+// When the terminal goes away mid-edit, keys only come back as errors: the loop
+// must end with the text typed so far instead of spinning on them. It runs in a
+// child whose standard input is a pipe with no writer left (the terminal gone)
+// and whose alarm ends a loop that never returns.
+TEST_F(FormOnScreen, EditingEndsWithTheTextWhenTheTerminalIsGone)
+{
+    child_process::Outcome outcome = child_process::run([&] {
+        alarm(5);
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        close(fds[1]);
+        ASSERT_EQ(dup2(fds[0], STDIN_FILENO), STDIN_FILENO);
+        close(fds[0]);
+
+        MenuData data = {};
+        data.win = win_;
+        ASSERT_EQ(create_form(&data, win_, 1, 50, 1, 8, 29), 0);
+        ASSERT_EQ(post_form(data.form), E_OK);
+        push_keys({'a', 'b'});
+        form_loop(&data, false);
+        std::string text = field_buffer(data.fields[0], 0);
+        text.erase(text.find_last_not_of(' ') + 1);
+        EXPECT_EQ(text, "ab");
+        destroy_form(&data);
+    });
+    EXPECT_EQ(outcome, child_process::Outcome::passed) << "see the child's messages above";
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -41,6 +42,19 @@ TEST(HelpMarkup, OnlyExactTagsAtTheStartOfALineCount)
     }
     EXPECT_EQ(help_line_level(nullptr), 0);
     EXPECT_STREQ(help_line_body(nullptr), "");
+
+    // A line that ends inside a tag is looked at no further than its end (the
+    // sanitizer build sees any byte read past the exact-size buffer).
+    for (const char *text : {"[H", "[H2"}) {
+        SCOPED_TRACE(text);
+        size_t size = strlen(text) + 1;
+        char *line = static_cast<char *>(malloc(size));
+        ASSERT_NE(line, nullptr);
+        memcpy(line, text, size);
+        EXPECT_EQ(help_line_level(line), 0);
+        EXPECT_STREQ(help_line_body(line), text);
+        free(line);
+    }
 }
 
 TEST(HelpMarkup, LevelsMapToBoldColourPairs)
@@ -131,6 +145,31 @@ TEST(RowFitting, LineEndsTabsControlsAndCuts)
         EXPECT_EQ(fit_line_to_row(c.line, c.maxCols, out, sizeof out), c.cols);
         EXPECT_STREQ(out, c.shown);
     }
+}
+
+// Under the UTF-8 locale the program runs in, a wide character takes two
+// columns: a row of them must stop at the border, not run over it.
+TEST(RowFitting, WideCharactersCountTwoColumns)
+{
+    const char *before = setlocale(LC_CTYPE, nullptr);
+    std::string saved = before != nullptr ? before : "C";
+    if (setlocale(LC_CTYPE, "C.UTF-8") == nullptr)
+        GTEST_SKIP() << "no C.UTF-8 locale here";
+    const FitCase cases[] = {
+        {"\xe4\xb8\xad\xe4\xb8\xad\xe4\xb8\xad", 5, "\xe4\xb8\xad\xe4\xb8\xad", 4},
+        {"\xe4\xb8\xad\xe4\xb8\xad", 4, "\xe4\xb8\xad\xe4\xb8\xad", 4},
+        {"a\xe4\xb8\xad", 2, "a", 1},
+        {"e\xcc\x81!", 2, "e\xcc\x81!", 2},              // a combining accent takes no column
+        {"C1 \xc2\x85 control", 83, "C1 ? control", 12}, // does not print
+        {"caf\xc3\xa9 ok", 4, "caf\xc3\xa9", 4},
+    };
+    for (const FitCase &c : cases) {
+        SCOPED_TRACE(c.line);
+        char out[64];
+        EXPECT_EQ(fit_line_to_row(c.line, c.maxCols, out, sizeof out), c.cols);
+        EXPECT_STREQ(out, c.shown);
+    }
+    setlocale(LC_CTYPE, saved.c_str());
 }
 
 TEST(RowFitting, LongLineIsCutToTheRowAndTheBufferStaysTerminated)
