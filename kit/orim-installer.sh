@@ -70,7 +70,7 @@ fail_if_asked() {
 package_family() {
   local release=${ORIM_KIT_OS_RELEASE:-/etc/os-release} id="" like="" key value
   if [[ -r "$release" ]]; then
-    while IFS='=' read -r key value; do
+    while IFS='=' read -r key value || [[ -n "$key" ]]; do
       value=${value%\"}
       value=${value#\"}
       case "$key" in

@@ -231,6 +231,8 @@ TEST(InstallerScript, ListsThePackagesOfTheChosenCategoriesForTheFamily)
          package_list("orim.rpm.list") + package_list("vazire.rpm.list") +
              package_list("graphics.rpm.list")},
         {"no os-release: rpm family", "", {"vazire"}, package_list("vazire.rpm.list")},
+        {"os-release without a final line end", "NAME=Debian\nID=debian", {"orim"},
+         package_list("orim.deb.list")},
     };
     for (const ListCase &c : cases) {
         SCOPED_TRACE(c.name);
