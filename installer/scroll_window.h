@@ -47,8 +47,9 @@ int scroll_window_last_visible(int lineCount, int top);
 
 // Copies one file line for a row of `maxCols` cells: the line end is dropped, tabs
 // become blanks up to the next multiple of 8, other control characters '?', and the
-// text is cut after `maxCols` characters (never inside a UTF-8 sequence), so a row
-// never runs into the border or the next row. Returns the characters written.
+// text is cut where it would pass `maxCols` columns (a wide character counts two
+// under a UTF-8 locale; never cut inside a UTF-8 sequence), so a row never runs
+// into the border or the next row. Returns the columns used.
 int fit_line_to_row(const char *line, int maxCols, char *out, size_t outSize);
 
 #endif
