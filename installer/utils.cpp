@@ -5,6 +5,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -35,8 +36,22 @@ int run_command_vector(const char *program, char *const vector[], WINDOW *win)
         endwin();
     }
 
+    // Ctrl+C and Ctrl+\ reach the whole foreground group: while the command runs
+    // they are its to act on, and the installer, with the user's choices, goes on.
+    struct sigaction ignore = {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    struct sigaction savedInterrupt = {};
+    struct sigaction savedQuit = {};
+    bool interruptSaved = sigaction(SIGINT, &ignore, &savedInterrupt) == 0;
+    bool quitSaved = sigaction(SIGQUIT, &ignore, &savedQuit) == 0;
+
     pid_t child = fork();
     if (child == 0) {
+        if (interruptSaved)
+            (void)sigaction(SIGINT, &savedInterrupt, nullptr);
+        if (quitSaved)
+            (void)sigaction(SIGQUIT, &savedQuit, nullptr);
         if (win == nullptr) {
             int null_fd = open("/dev/null", O_WRONLY);
             if (null_fd >= 0) {
@@ -65,6 +80,10 @@ int run_command_vector(const char *program, char *const vector[], WINDOW *win)
         if (waited == child && wait_status_succeeded(status))
             result = 0;
     }
+    if (interruptSaved)
+        (void)sigaction(SIGINT, &savedInterrupt, nullptr);
+    if (quitSaved)
+        (void)sigaction(SIGQUIT, &savedQuit, nullptr);
 
     if (win != nullptr) {
         reset_prog_mode();

@@ -1,8 +1,10 @@
 // Running outside programs: the words a program receives and the result codes.
+#include "child_process.h"
 #include "headless_screen.h"
 #include "scratch.h"
 #include "utils.h"
 
+#include <csignal>
 #include <string>
 #include <vector>
 
@@ -114,6 +116,23 @@ TEST(ExecuteCmd, ReportsSuccessOnlyForANormalExitWithCodeZero)
         EXPECT_EQ(execute_cmd(program.c_str(), "some words", nullptr), c.expected);
     }
     EXPECT_EQ(execute_cmd(nullptr, "x", nullptr), 1);
+}
+
+// Ctrl+C in the terminal reaches the whole foreground group: the running command
+// must be the one that stops, not the installer with the user's choices in it.
+TEST(ExecuteCmd, KeyboardSignalsStopTheCommandButNotTheInstaller)
+{
+    scratch::Folder folder;
+    folder.write("interrupts",
+                 "#!/bin/sh\nkill -INT $PPID\nkill -QUIT $PPID\nkill -INT $$\nsleep 5\n", true);
+    child_process::Outcome outcome = child_process::run([&] {
+        EXPECT_EQ(execute_cmd(folder.at("interrupts").c_str(), "", nullptr), 1);
+        // The installer's own handling is back once the command has ended.
+        struct sigaction action = {};
+        ASSERT_EQ(sigaction(SIGINT, nullptr, &action), 0);
+        EXPECT_EQ(action.sa_handler, SIG_DFL);
+    });
+    EXPECT_EQ(outcome, child_process::Outcome::passed);
 }
 
 TEST(ExecuteCmd, UsesTheProgramPathWithoutSearchingPath)
