@@ -1,13 +1,13 @@
 // orim_ui: the Orim runfile installer's terminal front end. Start-up reads like
 // the order it must happen in; every step is a named function.
-#include "driver_menu.h"
-#include "host_detection.h"
-#include "install_command.h"
-#include "installer.h"
-#include "main_menu.h"
-#include "post_menu.h"
-#include "pre_menu.h"
-#include "terminal_setup.h"
+#include "host/host_detection.h"
+#include "host/install_command.h"
+#include "offline_config.h"
+#include "screens/driver_menu.h"
+#include "screens/main_menu.h"
+#include "screens/post_menu.h"
+#include "screens/pre_menu.h"
+#include "toolkit/terminal_setup.h"
 
 #include <cstdio>
 #include <unistd.h>

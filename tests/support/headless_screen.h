@@ -5,8 +5,14 @@
 #ifndef ORIM_TESTS_SUPPORT_HEADLESS_SCREEN_H
 #define ORIM_TESTS_SUPPORT_HEADLESS_SCREEN_H
 
-#include "installer.h"
-#include "terminal_setup.h"
+#include "offline_config.h"
+#include "toolkit/help_menu.h"
+#include "toolkit/menu_draw.h"
+#include "toolkit/menu_form.h"
+#include "toolkit/progress_bar.h"
+#include "toolkit/scroll_window.h"
+#include "toolkit/terminal_setup.h"
+#include "toolkit/terminal_setup.h"
 
 #include "common/bounded_copy.h"
 

@@ -10,8 +10,14 @@
 //   toolkit_demo wait <milliseconds the child sleeps> <exit code, or -signal>
 //   toolkit_demo wait-ended <exit code>
 #include "common/bounded_copy.h"
-#include "installer.h"
-#include "terminal_setup.h"
+#include "offline_config.h"
+#include "toolkit/help_menu.h"
+#include "toolkit/menu_draw.h"
+#include "toolkit/menu_form.h"
+#include "toolkit/progress_bar.h"
+#include "toolkit/scroll_window.h"
+#include "toolkit/terminal_setup.h"
+#include "toolkit/terminal_setup.h"
 
 #include <csignal>
 #include <cstdio>

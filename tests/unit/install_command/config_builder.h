@@ -2,7 +2,7 @@
 #ifndef ORIM_TESTS_INSTALL_COMMAND_CONFIG_BUILDER_H
 #define ORIM_TESTS_INSTALL_COMMAND_CONFIG_BUILDER_H
 
-#include "installer.h"
+#include "offline_config.h"
 
 #include <cstdio>
 

@@ -1,6 +1,6 @@
 // The argument line of the install command.
 #include "config_builder.h"
-#include "install_command.h"
+#include "host/install_command.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The exit path's run of the installer script: the printed command, the words
 // the script receives through the shell, and the rejected path.
 #include "config_builder.h"
-#include "install_command.h"
+#include "host/install_command.h"
 #include "scratch.h"
 
 #include <unistd.h>

@@ -2,7 +2,7 @@
 // state.
 #include "config_builder.h"
 #include "headless_screen.h"
-#include "main_menu_install.h"
+#include "screens/main_menu_install.h"
 
 #include <gtest/gtest.h>
 
@@ -188,6 +188,14 @@ TEST(InstallState, StackMustBeCompleteElseTheDriverDecides)
     }
 }
 
+// The main screen reads the installer's record; point it at the test's one for
+// as long as the test runs, whichever way it ends.
+struct ConfigInUse {
+    explicit ConfigInUse(OfflineConfig *config) : saved(g_pConfig) { g_pConfig = config; }
+    ~ConfigInUse() { g_pConfig = saved; }
+    OfflineConfig *saved;
+};
+
 const char *itemNames[] = {"Pre", " ", "Orim", "Driver", " ", "Post", " ", "< INSTALL >", nullptr};
 const char *itemDescs[] = {"a", " ", "b", "c", " ", "d", " ", "e", nullptr};
 const MenuProperties properties = {"Title", "F1 to exit", 8, 80, 10, 1, 9};
@@ -196,7 +204,8 @@ const MenuItems items = {9, "Main Menu", itemNames, itemDescs};
 TEST_F(HeadlessScreen, SetInstallStateFollowsTheRuleBothWays)
 {
     OfflineConfig config = fresh();
-    ASSERT_EQ(create_menu(&menu_, win_, &properties, &items, &config), 0);
+    ConfigInUse inUse(&config);
+    ASSERT_EQ(create_menu(&menu_, win_, &properties, &items, version_tag(&config).text), 0);
     menu_set_item_select(&menu_, INSTALL_ITEM_INDEX, false);
     ITEM *install = menu_.lists[0].items[INSTALL_ITEM_INDEX];
     // Each case starts from the previous one's state, so both directions show.
@@ -220,7 +229,8 @@ TEST_F(HeadlessScreen, SummaryAndStatusMessageLandInTheirCellsAndStopAtTheBorder
     // Two long names: the device line runs past the window's right border.
     snprintf(config.orimConfig.gfxList, sizeof config.orimConfig.gfxList,
              "gfx1100-extended-name,gfx942-extended-name");
-    ASSERT_EQ(create_menu(&menu_, win_, &properties, &items, &config), 0);
+    ConfigInUse inUse(&config);
+    ASSERT_EQ(create_menu(&menu_, win_, &properties, &items, version_tag(&config).text), 0);
     box(win_, 0, 0);
     chtype border = mvwinch(win_, 13, MAIN_WINDOW_COLS - 1);
 

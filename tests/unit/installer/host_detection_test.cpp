@@ -1,6 +1,6 @@
 // Host detection against small fixture files: os-release keys and package family,
 // VERSION lines, the detection script's output and the dependency-list flag.
-#include "host_detection.h"
+#include "host/host_detection.h"
 #include "scratch.h"
 
 #include "common/bounded_copy.h"

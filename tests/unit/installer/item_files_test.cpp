@@ -1,5 +1,11 @@
 // Item and description files of the menus that load their items from the kit.
-#include "installer.h"
+#include "offline_config.h"
+#include "toolkit/help_menu.h"
+#include "toolkit/menu_draw.h"
+#include "toolkit/menu_form.h"
+#include "toolkit/progress_bar.h"
+#include "toolkit/scroll_window.h"
+#include "toolkit/terminal_setup.h"
 #include "scratch.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The main menu on a curses screen that writes to /dev/null: its record, its
 // screen, and what each key of the main loop does.
 #include "headless_screen.h"
-#include "main_menu.h"
+#include "screens/main_menu.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,15 @@
 // Rules decided without a terminal: skippable names, title column, scroll marker,
 // selection marks in view, terminal fallbacks and size, the main menu's GPU lines.
-#include "installer.h"
-#include "main_menu.h"
-#include "menu_rules.h"
-#include "terminal_setup.h"
+#include "offline_config.h"
+#include "toolkit/help_menu.h"
+#include "toolkit/menu_draw.h"
+#include "toolkit/menu_form.h"
+#include "toolkit/progress_bar.h"
+#include "toolkit/scroll_window.h"
+#include "toolkit/terminal_setup.h"
+#include "screens/main_menu.h"
+#include "toolkit/menu_rules.h"
+#include "toolkit/terminal_setup.h"
 
 #include "common/bounded_copy.h"
 

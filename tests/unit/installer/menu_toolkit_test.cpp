@@ -1,7 +1,13 @@
 // The menu toolkit on a real curses screen whose output goes to /dev/null: the
 // record, highlight skipping, selection, the key loop, drawing and the message line.
 #include "headless_screen.h"
-#include "installer.h"
+#include "offline_config.h"
+#include "toolkit/help_menu.h"
+#include "toolkit/menu_draw.h"
+#include "toolkit/menu_form.h"
+#include "toolkit/progress_bar.h"
+#include "toolkit/scroll_window.h"
+#include "toolkit/terminal_setup.h"
 
 #include "common/bounded_copy.h"
 
@@ -50,7 +56,7 @@ protected:
 
     void build(const MenuProperties &props = submenuProps, const MenuItems &items = submenuItems)
     {
-        ASSERT_EQ(create_menu(&menu_, win_, &props, &items, &config_), 0);
+        ASSERT_EQ(create_menu(&menu_, win_, &props, &items, version_tag(&config_).text), 0);
         menu_draw(&menu_);
     }
 
@@ -102,7 +108,7 @@ TEST_F(MenuToolkit, AnItemCursesRefusesFailsTheList)
     static const char *ops[] = {"Alpha", "Bad\tname", " ", "<HELP>", "<DONE>", nullptr};
     static const char *descs[] = {"a", "b", " ", "Help.", "Leave.", nullptr};
     static const MenuItems items = {6, "", ops, descs};
-    EXPECT_EQ(create_menu(&menu_, win_, &submenuProps, &items, &config_), -1);
+    EXPECT_EQ(create_menu(&menu_, win_, &submenuProps, &items, version_tag(&config_).text), -1);
     EXPECT_EQ(text(MESSAGE_ROW, 1, 35), "ERROR: Failed to create menu item 1");
     destroy_menu(&menu_); // what was made is still released
     EXPECT_EQ(menu_.lists[0].items, nullptr);
@@ -143,7 +149,7 @@ TEST_F(MenuToolkit, SkippableItemsAtTheEndOfTheList)
     };
     for (Case &c : cases) {
         MenuData data{};
-        ASSERT_EQ(create_menu(&data, win_, &props, &c.items, &config_), 0);
+        ASSERT_EQ(create_menu(&data, win_, &props, &c.items, version_tag(&config_).text), 0);
         post_menu(data.menu);
         set_current_item(data.menu, data.lists[0].items[1]);
         menu_driver(data.menu, REQ_DOWN_ITEM);
@@ -311,7 +317,7 @@ TEST_F(MenuToolkit, MessageFormsAndTheVersionTagCoveringLongText)
 TEST_F(MenuToolkit, NoVersionTagWithoutConfiguration)
 {
     build();
-    menu_.config = nullptr;
+    menu_.versionTag[0] = '\0';
     clear_menu_msg(&menu_);
     print_menu_msg(&menu_, 0, "%s", std::string(80, 'm').c_str());
     EXPECT_EQ(text(MESSAGE_ROW, VERSION_TAG_COL, 10), std::string(10, 'm'));

@@ -2,7 +2,7 @@
 #include "child_process.h"
 #include "headless_screen.h"
 #include "scratch.h"
-#include "utils.h"
+#include "host/utils.h"
 
 #include <csignal>
 #include <string>

@@ -1,6 +1,6 @@
 // Checks on a typed install path.
 #include "scratch.h"
-#include "utils.h"
+#include "host/utils.h"
 
 #include <sys/wait.h>
 

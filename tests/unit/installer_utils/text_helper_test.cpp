@@ -1,6 +1,6 @@
 // Text helpers that fit values into screen columns, and shell quoting.
 #include "scratch.h"
-#include "utils.h"
+#include "host/utils.h"
 
 #include <cstdio>
 #include <string>

@@ -1,4 +1,4 @@
-#include "driver_menu.h"
+#include "screens/driver_menu.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "post_menu.h"
+#include "screens/post_menu.h"
 
 #include <gtest/gtest.h>
 

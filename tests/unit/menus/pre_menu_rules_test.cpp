@@ -1,4 +1,4 @@
-#include "pre_menu.h"
+#include "screens/pre_menu.h"
 
 #include <gtest/gtest.h>
 

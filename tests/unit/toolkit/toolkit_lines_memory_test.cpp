@@ -3,7 +3,13 @@
 // curses screen that writes to /dev/null and reads its keys from a pipe, and the
 // heap in use is compared before and after.
 #include "headless_screen.h"
-#include "installer.h"
+#include "offline_config.h"
+#include "toolkit/help_menu.h"
+#include "toolkit/menu_draw.h"
+#include "toolkit/menu_form.h"
+#include "toolkit/progress_bar.h"
+#include "toolkit/scroll_window.h"
+#include "toolkit/terminal_setup.h"
 #include "scratch.h"
 
 #include <gtest/gtest.h>

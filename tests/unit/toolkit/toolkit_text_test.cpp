@@ -1,7 +1,7 @@
 // Help markup, paging rules, row fitting and the line array of the help screens
 // and scroll windows.
-#include "help_menu.h"
-#include "scroll_window.h"
+#include "toolkit/help_menu.h"
+#include "toolkit/scroll_window.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,132 @@
+// The argument line of the kit's installer script and the run that ends the
+// installer.
+#include "host/install_command.h"
+
+#include "common/bounded_copy.h"
+#include "host/utils.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace
+{
+
+// "name=value", with the value single-quoted when the shell would otherwise split
+// it at a blank or read a mark in it: the install line goes through the shell,
+// and a path like "/home/user/my stack" must not install into "/home/user/my".
+void format_value_word(char (&word)[INSTALL_VALUE_WORD_LENGTH], const char *name, const char *value)
+{
+    if (!needs_shell_quoting(value)) {
+        orim::format_text(word, "%s=%s", name, value);
+        return;
+    }
+    char quoted[INSTALL_VALUE_WORD_LENGTH];
+    quote_for_shell(value, quoted, sizeof quoted);
+    orim::format_text(word, "%s=%s", name, quoted);
+}
+
+// Each value comes from a 256-byte field; quoted, every character takes at most
+// four, so the quoted form always fits (the word itself is cut, if ever, far past
+// the 255 characters of the line).
+constexpr size_t worst_quoted_length(size_t field)
+{
+    return 4 * (field - 1) + 2;
+}
+static_assert(worst_quoted_length(sizeof OrimConfig::targetPath) < INSTALL_VALUE_WORD_LENGTH);
+static_assert(sizeof OrimConfig::gfxList == sizeof OrimConfig::targetPath &&
+              sizeof OrimConfig::componentList == sizeof OrimConfig::targetPath);
+
+} // namespace
+
+void append_token(char *line, size_t size, const char *word)
+{
+    if (line == nullptr || size == 0 || word == nullptr || word[0] == '\0')
+        return;
+    size_t used = strnlen(line, size);
+    if (used >= size) { // not terminated: end it at the last byte
+        line[size - 1] = '\0';
+        return;
+    }
+    if (used > 0 && used < size - 1)
+        line[used++] = ' ';
+    line[used] = '\0';
+    orim::append_text(line, size, word);
+}
+
+void build_install_line(const OfflineConfig *config, char *line, size_t size)
+{
+    if (line == nullptr || size == 0)
+        return;
+    line[0] = '\0';
+    if (config == nullptr)
+        return;
+    const OrimConfig &orim = config->orimConfig;
+    const DriverConfig &driver = config->driverConfig;
+    const PostConfig &post = config->postConfig;
+
+    char group[INSTALL_GROUP_LENGTH] = {};
+    char target[INSTALL_VALUE_WORD_LENGTH] = {};
+    char gfx[INSTALL_VALUE_WORD_LENGTH] = {};
+    char components[INSTALL_VALUE_WORD_LENGTH] = {};
+    char noPost[INSTALL_GROUP_LENGTH] = {};
+    char access[INSTALL_GROUP_LENGTH] = {};
+
+    if (orim.installOrim || driver.installDriver) {
+        if (orim.installOrim)
+            orim::append_text(group, "orim");
+        if (driver.installDriver) {
+            orim::append_text(group, " vazire");
+            if (driver.startOnInstall)
+                orim::append_text(group, " vazire-start");
+        }
+    }
+    if (orim.installOrim) {
+        format_value_word(target, "target", orim.targetPath);
+        if (orim.gfxList[0] != '\0')
+            format_value_word(gfx, "gfx", orim.gfxList);
+        if (orim.componentList[0] != '\0')
+            format_value_word(components, "compo", orim.componentList);
+        if (!post.postOrimSetup)
+            orim::copy_text(noPost, "nopostorim");
+    }
+    if (post.addVideoRenderGroup)
+        orim::copy_text(access, "gpu-access=user");
+    else if (post.addUdevRule)
+        orim::copy_text(access, "gpu-access=all");
+
+    const char *words[] = {group, target, gfx, components, noPost, access};
+    for (const char *word : words)
+        append_token(line, size, word);
+}
+
+void config_install(char line[INSTALL_LINE_LENGTH])
+{
+    build_install_line(g_pConfig, line, INSTALL_LINE_LENGTH);
+}
+
+int run_install_script(const OfflineConfig *config, const char *script)
+{
+    char line[INSTALL_LINE_LENGTH] = {};
+    char command[INSTALL_COMMAND_LENGTH] = {};
+    clear_str(line);
+    clear_str(command);
+
+    if (config->orimConfig.installOrim && !validate_install_path(config->orimConfig.targetPath)) {
+        fputs("ERROR: Install path contains invalid characters. Aborting.\n", stderr);
+        return 1;
+    }
+    build_install_line(config, line, sizeof line);
+    orim::format_text(command, "%s %s", script, line);
+    printf("Running: %s\n", command);
+    // The script's output follows on the same terminal: ours must come first.
+    fflush(stdout);
+    if (system(command) == -1)
+        perror("system");
+    return 0;
+}
+
+int run_install_command()
+{
+    return run_install_script(g_pConfig, "./orim-installer.sh");
+}

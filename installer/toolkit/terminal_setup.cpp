@@ -1,0 +1,151 @@
+// Preparing the terminal for the menus.
+#include "toolkit/terminal_setup.h"
+#include "toolkit/menu_draw.h"
+#include "toolkit/terminal_setup.h"
+
+#include "common/bounded_copy.h"
+
+#include <cerrno>
+#include <clocale>
+#include <cstdlib>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+const char *terminfo_fallback(const char *terminfo, bool (*isDirectory)(const char *path))
+{
+    if (terminfo != nullptr)
+        return nullptr;
+    static const char *const candidates[] = {"/lib/terminfo", "/usr/share/terminfo"};
+    for (const char *candidate : candidates) {
+        if (isDirectory(candidate))
+            return candidate;
+    }
+    return nullptr;
+}
+
+bool term_needs_fallback(const char *term)
+{
+    return term == nullptr || term[0] == '\0';
+}
+
+static bool is_directory(const char *path)
+{
+    struct stat info {
+    };
+    return stat(path, &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+void apply_terminal_database_fallback()
+{
+    const char *terminfo = terminfo_fallback(getenv("TERMINFO"), is_directory);
+    if (terminfo != nullptr && setenv("TERMINFO", terminfo, 1) != 0)
+        perror("setenv");
+    if (term_needs_fallback(getenv("TERM")) && setenv("TERM", "linux", 1) != 0)
+        perror("setenv");
+}
+
+bool terminal_size_fits(int rows, int cols)
+{
+    return rows >= REQUIRED_TERMINAL_ROWS && cols >= REQUIRED_TERMINAL_COLS;
+}
+
+void format_terminal_size_notice(char *out, size_t size, int rows, int cols)
+{
+    orim::format_text(out, size,
+                      "Terminal is %d rows by %d columns; orim_ui needs %d by %d. "
+                      "Resize it, or press F1 to exit.",
+                      rows, cols, REQUIRED_TERMINAL_ROWS, REQUIRED_TERMINAL_COLS);
+}
+
+void start_curses()
+{
+    // The terminal's own character set, so a UTF-8 product or OS name shows as
+    // written rather than as escaped bytes.
+    setlocale(LC_ALL, "");
+    initscr();
+    start_color();
+    cbreak();
+    noecho();
+    keypad(stdscr, TRUE);
+    curs_set(0);
+    // Curses colour numbers: black 0, red 1, green 2, yellow 3, blue 4, magenta 5,
+    // cyan 6, white 7.
+    static const short pairs[COLOR_PAIR_COUNT][2] = {
+        {COLOR_RED, COLOR_BLACK},     {COLOR_CYAN, COLOR_BLACK},  {COLOR_WHITE, COLOR_BLACK},
+        {COLOR_GREEN, COLOR_BLACK},   {COLOR_BLUE, COLOR_BLACK},  {COLOR_MAGENTA, COLOR_BLACK},
+        {COLOR_YELLOW, COLOR_BLACK},  {COLOR_WHITE, COLOR_RED},   {COLOR_WHITE, COLOR_BLUE},
+        {COLOR_WHITE, COLOR_YELLOW},  {COLOR_BLACK, COLOR_GREEN}, {COLOR_BLACK, COLOR_WHITE},
+        {COLOR_BLACK, COLOR_MAGENTA},
+    };
+    for (short pair = 1; pair <= COLOR_PAIR_COUNT; ++pair)
+        init_pair(pair, pairs[pair - 1][0], pairs[pair - 1][1]);
+}
+
+void exit_error(const char *message)
+{
+    // endwin before the message, so it lands on the plain terminal; harmless when
+    // curses never started.
+    if (!isendwin())
+        endwin();
+    fprintf(stderr, "%s\n", message != nullptr ? message : "");
+    exit(1);
+}
+
+bool terminal_input_lost()
+{
+    struct pollfd input {
+    };
+    input.fd = STDIN_FILENO;
+    input.events = POLLIN;
+    int ready = poll(&input, 1, 0);
+    if (ready < 0)
+        return errno != EINTR;
+    return (input.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+}
+
+int read_menu_key(WINDOW *win)
+{
+    enum : int { KEY_WAIT_SLICE_MS = 200 };
+    wtimeout(win, KEY_WAIT_SLICE_MS);
+    int key;
+    do {
+        key = wgetch(win);
+    } while (key == ERR && !terminal_input_lost());
+    wtimeout(win, -1);
+    return key;
+}
+
+static void show_terminal_size_notice()
+{
+    char notice[160];
+    format_terminal_size_notice(notice, sizeof notice, LINES, COLS);
+    werase(stdscr);
+    mvwaddnstr(stdscr, 0, 0, notice, COLS);
+    wrefresh(stdscr);
+}
+
+bool wait_for_terminal_size()
+{
+    bool shown = false;
+    while (!terminal_size_fits(LINES, COLS)) {
+        show_terminal_size_notice();
+        shown = true;
+        int key = read_menu_key(stdscr);
+        if (key == KEY_F(1) || key == ERR)
+            return false;
+    }
+    if (shown) {
+        werase(stdscr);
+        wrefresh(stdscr);
+    }
+    return true;
+}
+
+WINDOW *create_main_window()
+{
+    WINDOW *win = newwin(MAIN_WINDOW_ROWS, MAIN_WINDOW_COLS, MAIN_WINDOW_ROW, MAIN_WINDOW_COL);
+    if (win != nullptr)
+        keypad(win, TRUE);
+    return win;
+}
