@@ -17,6 +17,9 @@ protected:
     void SetUp() override
     {
         HeadlessScreen::SetUp();
+        // The main screen reads the installer's record, as in the program.
+        savedConfig_ = g_pConfig;
+        g_pConfig = &config_;
         orim::copy_text(config_.osPrettyName, "Tern Linux 4 (Gull)");
         config_.gpuList.detectionRan = true;
         config_.gpuList.count = 1;
@@ -28,6 +31,12 @@ protected:
         post_menu(menu_.menu);
     }
 
+    void TearDown() override
+    {
+        g_pConfig = savedConfig_;
+        HeadlessScreen::TearDown();
+    }
+
     // Sends one key to the main loop's handler; returns {quit, installChosen}.
     std::pair<bool, bool> press(int key)
     {
@@ -37,6 +46,8 @@ protected:
         return {quit, installChosen};
     }
     bool posted() const { return post_menu(menu_.menu) == E_POSTED; }
+
+    OfflineConfig *savedConfig_ = nullptr;
 };
 
 TEST_F(MainMenu, InstallStartsGreyAndTheScreenIsInPlace)
