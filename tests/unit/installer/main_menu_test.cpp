@@ -17,6 +17,7 @@ protected:
     void SetUp() override
     {
         HeadlessScreen::SetUp();
+        g_pConfig = &config_; // the main menu draws from the installer's record
         orim::copy_text(config_.osPrettyName, "Tern Linux 4 (Gull)");
         config_.gpuList.detectionRan = true;
         config_.gpuList.count = 1;
