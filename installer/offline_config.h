@@ -22,6 +22,7 @@ struct GpuList {
     int32_t detectStatus;   // the script's exit status; 1 when it could not be started
     bool detectionRan;      // the detection command could be started
     bool oemKernelArch;     // the first GPU's architecture has its own dependency list
+    int32_t totalCount;     // GPU lines the script printed; count keeps the first 4
 };
 
 // Pre-install choices; only the pre-install menu reads or writes them.

@@ -155,12 +155,15 @@ void parse_detection_line(const char *line, GpuInfo *gpu)
 void read_detection_output(FILE *output, GpuList *list)
 {
     char chunk[DETECTION_CHUNK];
+    // Every line is read and counted, so a host with more GPUs than the list
+    // holds still shows its true number; only the first four are stored.
     while (fgets(chunk, sizeof chunk, output) != nullptr) {
-        if (list->count >= MAX_GPUS)
-            break; // read, not stored
         chunk[strcspn(chunk, "\r\n")] = '\0';
         // A line of tabs has no column at all: as blank as an empty one.
         if (chunk[strspn(chunk, "\t")] == '\0')
+            continue;
+        ++list->totalCount;
+        if (list->count >= MAX_GPUS)
             continue;
         parse_detection_line(chunk, &list->gpus[list->count]);
         ++list->count;
@@ -171,6 +174,7 @@ int detect_gpus_with_command(GpuList *list, const char *command)
 {
     list->detectionRan = true;
     list->count = 0;
+    list->totalCount = 0;
     list->detectStatus = 0;
     FILE *output = popen(command, "r");
     if (output == nullptr) {

@@ -28,8 +28,9 @@ void read_os_release_value(const char *path, const char *key, char *destination,
 // Package family from an os-release ID: 0 Debian family (and unknown), 1 Red Hat
 // family, 2 SUSE.
 int os_family_from_id(const char *osId);
-// Reads detection output lines into the list (at most four entries); blank lines
-// are skipped, consecutive tabs count as one separator.
+// Reads detection output lines into the list (at most four entries) and counts
+// every one in totalCount; blank lines are skipped, consecutive tabs count as one
+// separator.
 void read_detection_output(FILE *output, GpuList *list);
 // Splits one detection line into the four fields of a GPU entry.
 void parse_detection_line(const char *line, GpuInfo *gpu);

@@ -21,21 +21,10 @@ void format_value_word(char (&word)[INSTALL_VALUE_WORD_LENGTH], const char *name
         orim::format_text(word, "%s=%s", name, value);
         return;
     }
-    char quoted[INSTALL_VALUE_WORD_LENGTH];
+    char quoted[INSTALL_QUOTED_VALUE_LENGTH + 1];
     quote_for_shell(value, quoted, sizeof quoted);
     orim::format_text(word, "%s=%s", name, quoted);
 }
-
-// Each value comes from a 256-byte field; quoted, every character takes at most
-// four, so the quoted form always fits (the word itself is cut, if ever, far past
-// the 255 characters of the line).
-constexpr size_t worst_quoted_length(size_t field)
-{
-    return 4 * (field - 1) + 2;
-}
-static_assert(worst_quoted_length(sizeof OrimConfig::targetPath) < INSTALL_VALUE_WORD_LENGTH);
-static_assert(sizeof OrimConfig::gfxList == sizeof OrimConfig::targetPath &&
-              sizeof OrimConfig::componentList == sizeof OrimConfig::targetPath);
 
 } // namespace
 
@@ -117,7 +106,10 @@ int run_install_script(const OfflineConfig *config, const char *script)
         return 1;
     }
     build_install_line(config, line, sizeof line);
-    orim::format_text(command, "%s %s", script, line);
+    if (!orim::format_text(command, "%s %s", script, line)) {
+        fputs("ERROR: Install command too long. Aborting.\n", stderr);
+        return 1;
+    }
     printf("Running: %s\n", command);
     // The script's output follows on the same terminal: ours must come first.
     fflush(stdout);

@@ -7,12 +7,25 @@
 
 #include <cstddef>
 
-enum : int {
-    INSTALL_LINE_LENGTH = 256,        // the argument line: 255 characters and the terminator
-    INSTALL_COMMAND_LENGTH = 1024,    // "./orim-installer.sh " and the line
-    INSTALL_GROUP_LENGTH = 32,        // component group, "nopostorim", "gpu-access=..."
-    INSTALL_VALUE_WORD_LENGTH = 1024, // "target=...", "gfx=...", "compo=..."
-};
+// Longest text of each word, so the line is sized for every word at its largest
+// and no word is ever cut or dropped.
+constexpr size_t INSTALL_GROUP_LENGTH = 32; // component group, "nopostorim", "gpu-access=..."
+// A value from a 256-byte field, single-quoted with every character a quote
+// (written as four: '\'') and the two outer quotes.
+constexpr size_t INSTALL_QUOTED_VALUE_LENGTH = 4 * (sizeof OrimConfig::targetPath - 1) + 2;
+// "target=" is the longest name of the three value words.
+constexpr size_t INSTALL_VALUE_WORD_LENGTH = sizeof "target=" - 1 + INSTALL_QUOTED_VALUE_LENGTH + 1;
+// Six words at their largest, five blanks between them, and the terminator.
+constexpr size_t INSTALL_LINE_LENGTH = (INSTALL_GROUP_LENGTH - 1) +
+                                       3 * (INSTALL_VALUE_WORD_LENGTH - 1) +
+                                       2 * (INSTALL_GROUP_LENGTH - 1) + 5 + 1;
+// The script path and a blank before the line; a longer path is refused.
+constexpr size_t INSTALL_SCRIPT_PATH_LENGTH = 1024;
+constexpr size_t INSTALL_COMMAND_LENGTH = INSTALL_SCRIPT_PATH_LENGTH + 1 + INSTALL_LINE_LENGTH;
+
+static_assert(sizeof OrimConfig::gfxList == sizeof OrimConfig::targetPath &&
+                  sizeof OrimConfig::componentList == sizeof OrimConfig::targetPath,
+              "every value word is sized from the install path's field");
 
 // Appends `word` to the terminated `line` of `size` bytes, after one blank when
 // the line is not empty and has room; the word is cut where the line is full. A
@@ -32,7 +45,7 @@ void config_install(char line[INSTALL_LINE_LENGTH]);
 // The exit path after "< INSTALL >", once curses has ended: checks the install
 // path once more, prints "Running: <command>" and runs `script` with the line
 // through the shell. Returns main's exit status: 0 whatever the script returns,
-// 1 when the path is rejected (the script is not run).
+// 1 when the path is rejected or the command does not fit (the script is not run).
 int run_install_script(const OfflineConfig *config, const char *script);
 
 // run_install_script with the installer's record and "./orim-installer.sh".

@@ -254,12 +254,22 @@ void field_trim(const char *source, char *destination, int width)
         return;
     if (source == nullptr)
         source = "";
-    int first_word = get_field_length(source, width);
     memset(destination, 0, FIELD_TRIM_LENGTH);
-    int shown = width > 3 ? width - 3 : 0;
-    orim::copy_text_n(destination, FIELD_TRIM_LENGTH, source, static_cast<size_t>(shown));
-    if (first_word >= width - 2)
-        orim::append_text(destination, FIELD_TRIM_LENGTH, "...");
+    // Whatever is cut ends in "...": a value shown short without a mark would
+    // read as another, existing value ("/home/user/my " for "/home/user/my stack").
+    const size_t mark = 3;
+    size_t room = width > static_cast<int>(mark) ? static_cast<size_t>(width) - mark : 0;
+    size_t length = strlen(source);
+    if (length <= room && length < FIELD_TRIM_LENGTH) {
+        orim::copy_text_n(destination, FIELD_TRIM_LENGTH, source, length);
+        return;
+    }
+    size_t keep = room < FIELD_TRIM_LENGTH - 1 - mark ? room : FIELD_TRIM_LENGTH - 1 - mark;
+    // Never end inside a UTF-8 sequence: step back over its continuation bytes.
+    while (keep > 0 && (static_cast<unsigned char>(source[keep]) & 0xC0) == 0x80)
+        --keep;
+    orim::copy_text_n(destination, FIELD_TRIM_LENGTH, source, keep);
+    orim::append_text(destination, FIELD_TRIM_LENGTH, "...");
 }
 
 int get_field_length(const char *text, int width)

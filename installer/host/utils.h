@@ -68,9 +68,10 @@ int check_url(const char *url);
 // Text helpers
 // ---------------------------------------------------------------------------
 
-// Fits `source` into `width` columns in `destination` (at least 256 bytes): its
-// first width - 3 characters, followed by "..." when its first word has width - 2
-// or more characters.
+// Fits `source` into `width` columns in `destination` (at least 256 bytes): a
+// value of at most width - 3 characters whole; a longer one (or one longer than
+// the destination) cut to its first width - 3 characters, never inside a UTF-8
+// sequence, and always followed by "...".
 void field_trim(const char *source, char *destination, int width);
 // Characters before the first blank, counted at most up to `width` (at most 255
 // characters are looked at).

@@ -47,6 +47,22 @@ enum : int {
     RUNFILE_VERSION_LINE = 5, // sixth line of VERSION
 };
 
+// Row 8 beside "Uninstall Driver" names the runfile release while the check that
+// found a runfile copy is current, on every drawing of the menu (a reopened menu
+// starts from a cleared window); otherwise the row is empty.
+void draw_runfile_version()
+{
+    WINDOW *win = menuDriver.win;
+    if (wmove(win, STATUS_ROW, VALUE_COL) != OK)
+        return;
+    wclrtoeol(win);
+    if (wmove(win, STATUS_ROW, getmaxx(win) - 1) == OK)
+        waddch(win, ACS_VLINE);
+    if (gDriverStatusCheck && g_pDriverConfig->installStatus == DRIVER_STATUS_RUNFILE)
+        print_text_to_border(win, STATUS_ROW, VALUE_COL,
+                             g_pConfig->versionLines[RUNFILE_VERSION_LINE]);
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -181,9 +197,7 @@ void driver_status_draw()
 {
     bool isError = false;
     const char *message = driver_status_message(g_pDriverConfig->installStatus, &isError);
-    if (g_pDriverConfig->installStatus == DRIVER_STATUS_RUNFILE)
-        mvwprintw(menuDriver.win, STATUS_ROW, VALUE_COL, "%s",
-                  g_pConfig->versionLines[RUNFILE_VERSION_LINE]);
+    draw_runfile_version();
     if (isError)
         print_menu_err_msg(&menuDriver, "%s", message);
     else
@@ -202,6 +216,7 @@ void driver_menu_draw(MenuData *data)
     WINDOW *win = menuDriver.win;
     menu_info_draw_bool(&menuDriver, INSTALL_ROW, VALUE_COL, g_pDriverConfig->installDriver);
     menu_info_draw_bool(&menuDriver, START_ROW, VALUE_COL, g_pDriverConfig->startOnInstall);
+    draw_runfile_version();
 
     mvwprintw(win, ARCH_WARNING_ROW, NOTE_COL, "%*s", NOTE_WIDTH, "");
     if (driver_arch_warning_shown(g_pConfig->gpuList.oemKernelArch, g_pDriverConfig)) {

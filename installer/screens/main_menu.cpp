@@ -38,7 +38,7 @@ const MenuProperties mainMenuProperties = {
     "F1 to exit",             // controlMsg
     8,                        // subRows
     80,                       // subCols
-    10,                       // subRow
+    MAIN_MENU_ITEM_ROW,       // subRow
     1,                        // subCol
     MAIN_MENU_ITEM_COUNT,     // itemCount
 };
@@ -62,7 +62,9 @@ void main_menu_gpu_lines(const GpuList *list, MainMenuGpuLines *out)
         out->warning = true;
         return;
     }
-    if (list->count == 1) {
+    // The true number of GPUs, even when only the first four were stored.
+    int total = list->totalCount > list->count ? list->totalCount : list->count;
+    if (total == 1) {
         const GpuInfo &gpu = list->gpus[0];
         orim::format_text(out->lines[0], "%s (Device: 0x%s, GFX: %s)", gpu.marketingName,
                           gpu.deviceId, gpu.gfxArch);
@@ -70,13 +72,17 @@ void main_menu_gpu_lines(const GpuList *list, MainMenuGpuLines *out)
         return;
     }
     int shown = list->count < MAX_GPUS ? list->count : MAX_GPUS;
-    orim::format_text(out->lines[0], "GPUs: %d detected", shown);
+    orim::format_text(out->lines[0], "GPUs: %d detected", total);
     for (int i = 0; i < shown; ++i) {
         const GpuInfo &gpu = list->gpus[i];
         orim::format_text(out->lines[i + 1], "  GPU %d: %s (0x%s, %s)", i + 1, gpu.marketingName,
                           gpu.deviceId, gpu.gfxArch);
     }
     out->count = shown + 1;
+    if (total > shown) {
+        orim::format_text(out->lines[out->count], "  ... and %d more not shown", total - shown);
+        ++out->count;
+    }
 }
 
 void main_menu_gpu_draw(MenuData *data, int row)
@@ -86,11 +92,11 @@ void main_menu_gpu_draw(MenuData *data, int row)
     MainMenuGpuLines gpuLines{};
     main_menu_gpu_lines(&g_pConfig->gpuList, &gpuLines);
     chtype attributes = COLOR_PAIR(gpuLines.warning ? PAIR_YELLOW : PAIR_MAGENTA);
-    // A long product name stops at the right border.
-    int room = getmaxx(data->win) - 1 - MAIN_MENU_GPU_COL;
+    // A long product name stops at the right border; control bytes from the
+    // script show as '?' instead of widening the line.
     wattron(data->win, attributes);
     for (int i = 0; i < gpuLines.count; ++i)
-        mvwaddnstr(data->win, row + i, MAIN_MENU_GPU_COL, gpuLines.lines[i], room);
+        print_text_to_border(data->win, row + i, MAIN_MENU_GPU_COL, gpuLines.lines[i]);
     wattroff(data->win, attributes);
 }
 

@@ -16,16 +16,22 @@ enum : int {
     MAIN_MENU_INSTALL_INDEX = 7,
     MAIN_MENU_GPU_ROW = 4,
     MAIN_MENU_GPU_COL = 2,
-    MAIN_MENU_MAX_GPU_LINES = MAX_GPUS + 1, // "GPUs: %d detected" and one line per GPU
+    MAIN_MENU_ITEM_ROW = 10, // first item row; the GPU lines end above it
+    // "GPUs: %d detected", one line per stored GPU, and how many are not shown.
+    MAIN_MENU_MAX_GPU_LINES = MAX_GPUS + 2,
     MAIN_MENU_GPU_LINE_LENGTH = 256,
 };
+static_assert(MAIN_MENU_GPU_ROW + MAIN_MENU_MAX_GPU_LINES <= MAIN_MENU_ITEM_ROW,
+              "the GPU lines stay above the items");
 
 extern const char *mainMenuOps[MAIN_MENU_ITEM_COUNT];
 extern const char *mainMenuDesc[MAIN_MENU_ITEM_COUNT];
 extern const MenuProperties mainMenuProperties;
 extern const MenuItems mainMenuItems;
 
-// The GPU lines of the main menu, decided from the detection result.
+// The GPU lines of the main menu, decided from the detection result: the number
+// the script reported, the stored GPUs, and "  ... and %d more not shown" when
+// it reported more than it stored.
 struct MainMenuGpuLines {
     int count;    // lines to draw, 0 when detection did not run
     bool warning; // the single line is the no-GPU notice (colour pair 7)

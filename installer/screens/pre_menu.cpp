@@ -306,10 +306,10 @@ void pre_menu_draw(MenuData *data)
     blank_row(win, LOGS_PATH_ROW);
     working_dir_path(DEPS_LIST_FILE, path);
     wattron(win, A_BOLD);
+    int label = print_text_to_border(win, FILE_ROW, FILE_COL, "File: ");
+    // A kit under a long folder name keeps the file name in view.
     if (path[0] != '\0' && access(path, F_OK) == 0)
-        mvwprintw(win, FILE_ROW, FILE_COL, "File: %s", path);
-    else
-        mvwprintw(win, FILE_ROW, FILE_COL, "%s", "File: ");
+        print_path_to_border(win, FILE_ROW, FILE_COL + label, path);
     wattroff(win, A_BOLD);
 
     menu_draw(&menuPre);
@@ -435,8 +435,9 @@ void draw_logs_path(WINDOW *win)
     blank_row(win, FILE_ROW);
     blank_row(win, LOGS_PATH_ROW);
     mvwprintw(win, FILE_ROW, FILE_COL, "%s", "Install logs:   ");
+    // One row only: a longer path would wrap onto the first item.
     wattron(win, A_BOLD);
-    mvwprintw(win, LOGS_PATH_ROW, FILE_COL, "%s", path);
+    print_path_to_border(win, LOGS_PATH_ROW, FILE_COL, path);
     wattroff(win, A_BOLD);
 }
 

@@ -20,7 +20,26 @@ enum : int {
     ITEM_FILE_COLS = 79,
     VERSION_TAG_TEXT_LENGTH = 130, // "v", two 63-character VERSION lines, "-"
     MENU_VISIBLE_ROWS_BASE = 23,   // a menu shows 23 - subRow item rows
+    // Items a menu may have, each with a selection bit of its own: the 65
+    // entries of an item file and the table items around them, with room to spare.
+    MENU_SELECTION_ITEMS = 128,
+    MENU_SELECTION_WORDS = MENU_SELECTION_ITEMS / 64,
 };
+static_assert(MENU_SELECTION_ITEMS >= ITEM_FILE_ROWS + 16 && MENU_SELECTION_ITEMS % 64 == 0);
+
+// The set of selected item indices of a menu, one bit per index below
+// MENU_SELECTION_ITEMS.
+struct MenuSelectionMask {
+    uint64_t words[MENU_SELECTION_WORDS];
+    bool operator==(const MenuSelectionMask &) const = default;
+};
+
+// Whether `index` is in the set; false for an index outside 0..MENU_SELECTION_ITEMS-1.
+bool selection_mask_has(const MenuSelectionMask &mask, int index);
+// Adds or removes `index`; an index outside the range changes nothing.
+void selection_mask_flip(MenuSelectionMask &mask, int index);
+void selection_mask_clear(MenuSelectionMask &mask);
+bool selection_mask_empty(const MenuSelectionMask &mask);
 
 // Static description of a menu's frame.
 struct MenuProperties {
@@ -62,7 +81,7 @@ struct MenuData {
     char controlMsg[MENU_TEXT_LENGTH];
     int32_t curList; // always 0
     MenuItemList lists[MENU_LIST_SLOTS];
-    uint64_t selectedMask; // bit (index mod 64) per selected item; survives unposting
+    MenuSelectionMask selectedMask; // one bit per selected item; survives unposting
     int32_t lastSelected;
     int32_t scrollTop;    // first visible item
     int32_t scrollBottom; // one past the last visible item

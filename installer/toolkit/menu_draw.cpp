@@ -3,6 +3,7 @@
 #include "toolkit/menu_draw.h"
 #include "toolkit/menu_rules.h"
 #include "toolkit/terminal_setup.h"
+#include "toolkit/text_fit.h"
 
 #include "common/bounded_copy.h"
 
@@ -32,6 +33,32 @@ bool selection_mark_in_view(int itemIndex, int topRow, int scrollTop, int scroll
     return offset >= 0 && offset < scrollBottom - scrollTop;
 }
 
+// Cells left on a row from `col` up to the right border.
+static int room_to_border(WINDOW *win, int col)
+{
+    return getmaxx(win) - 1 - col;
+}
+
+int print_text_to_border(WINDOW *win, int row, int col, const char *text)
+{
+    char shown[ROW_TEXT_SIZE];
+    int cells = fit_text_to_cells(text, room_to_border(win, col), shown, sizeof shown);
+    if (wmove(win, row, col) != OK)
+        return 0;
+    waddstr(win, shown);
+    return cells;
+}
+
+int print_path_to_border(WINDOW *win, int row, int col, const char *path)
+{
+    char shown[ROW_TEXT_SIZE];
+    int cells = fit_path_to_cells(path, room_to_border(win, col), shown, sizeof shown);
+    if (wmove(win, row, col) != OK)
+        return 0;
+    waddstr(win, shown);
+    return cells;
+}
+
 // The rule under the title, drawn only where the window has room for it.
 static void draw_title_rule(WINDOW *win)
 {
@@ -49,12 +76,14 @@ void print_menu_title(MenuData *data, int row, int col, int width, const char *t
         width = MAIN_WINDOW_COLS;
     if (text == nullptr)
         text = "";
-    int textCol = title_text_column(col, width, static_cast<int>(strlen(text)));
+    int textCol = title_text_column(col, width, text_cells(text));
+    if (textCol < 1)
+        textCol = 1; // a title wider than the window starts inside the frame
     if (wmove(win, row, 0) == OK)
         wclrtoeol(win);
     draw_title_rule(win);
     wattron(win, attributes | A_BOLD);
-    mvwprintw(win, row, textCol, "%s", text);
+    print_text_to_border(win, row, textCol, text);
     wattroff(win, attributes | A_BOLD);
 }
 
@@ -75,7 +104,7 @@ void print_menu_item_title(MenuData *data, int row, int col, const char *text, c
     wclrtoeol(win);
     repair_row_border(win, row);
     wattron(win, attributes);
-    mvwprintw(win, row, col, "%s", text != nullptr ? text : "");
+    print_text_to_border(win, row, col, text);
     wattroff(win, attributes);
 }
 
@@ -107,14 +136,18 @@ void print_menu_item_selection_opt(MenuData *data, int row, int col, const char 
         wclrtoeol(win);
     // A long description continues on the next row inside the frame, never
     // further: the message line follows.
-    char line[2 * MAIN_WINDOW_COLS];
+    char line[2 * ROW_TEXT_SIZE];
     orim::format_text(line, "* %s", text != nullptr ? text : "");
-    int inner = getmaxx(win) - 1; // column of the right border
-    int firstRoom = inner - col;
+    int firstRoom = room_to_border(win, col);
     if (firstRoom > 0) {
-        mvwaddnstr(win, row, col, line, firstRoom);
-        if (static_cast<int>(strlen(line)) > firstRoom)
-            mvwaddnstr(win, row + 1, 1, line + firstRoom, inner - 1);
+        char shown[ROW_TEXT_SIZE];
+        size_t consumed = 0;
+        fit_text_to_cells(line, firstRoom, shown, sizeof shown, &consumed);
+        mvwaddstr(win, row, col, shown);
+        if (line[consumed] != '\0') {
+            fit_text_to_cells(line + consumed, room_to_border(win, 1), shown, sizeof shown);
+            mvwaddstr(win, row + 1, 1, shown);
+        }
     }
     print_border_around_item_description(win, row);
 }
@@ -232,14 +265,13 @@ int menu_draw(MenuData *data)
     box(data->win, 0, 0);
     post_menu(data->menu);
 
-    if (data->selectedMask != 0) {
+    if (!selection_mask_empty(data->selectedMask)) {
         const MenuItemList &list = data->lists[0];
         for (int i = 0; list.items != nullptr && i < list.count; ++i) {
             ITEM *item = list.items[i];
             if (item == nullptr)
                 continue;
-            bool marked = (data->selectedMask >> (static_cast<unsigned>(i) % 64U)) & 1U;
-            if (marked && item_opts(item) == O_SELECTABLE) {
+            if (selection_mask_has(data->selectedMask, i) && item_opts(item) == O_SELECTABLE) {
                 set_item_value(item, true);
                 add_menu_item_selection_mark(data, item);
             }

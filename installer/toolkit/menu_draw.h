@@ -31,4 +31,11 @@ void reset_window_before_resizing(MenuData *data);
 void add_menu_item_selection_mark(MenuData *data, ITEM *item);
 void delete_menu_item_selection_mark(MenuData *data, ITEM *item);
 
+// Writes `text` at (row, col) in the window's current attributes, cut where it
+// would reach the right border (measured in cells, see toolkit/text_fit.h).
+// Returns the cells written.
+int print_text_to_border(WINDOW *win, int row, int col, const char *text);
+// The same for a path: one longer than the room shows its end after "...".
+int print_path_to_border(WINDOW *win, int row, int col, const char *path);
+
 #endif

@@ -2,6 +2,7 @@
 // terminal's row 35.
 #include "toolkit/menu_draw.h"
 #include "toolkit/terminal_setup.h"
+#include "toolkit/text_fit.h"
 
 #include "common/bounded_copy.h"
 
@@ -20,7 +21,9 @@ int print_version(MenuData *data)
     int room = getmaxx(data->win) - 1 - VERSION_TAG_COL;
     if (room <= 0)
         return ERR;
-    return mvwaddnstr(data->win, MESSAGE_ROW, VERSION_TAG_COL, tag, room);
+    char shown[ROW_TEXT_SIZE];
+    fit_text_to_cells(tag, room, shown, sizeof shown);
+    return mvwaddstr(data->win, MESSAGE_ROW, VERSION_TAG_COL, shown);
 }
 
 // Empties the message line and keeps the frame around it.
@@ -67,12 +70,9 @@ __attribute__((format(printf, 4, 0))) static void write_message(MenuData *data, 
     if (message_line_clear(win)) {
         // Stop before the right border: a longer message never spills onto the
         // bottom frame.
-        int room = getmaxx(win) - 1 - MESSAGE_COL;
         wattron(win, attributes);
-        waddnstr(win, prefix, room);
-        int used = getcurx(win) - MESSAGE_COL;
-        if (room - used > 0)
-            waddnstr(win, text, room - used);
+        int used = print_text_to_border(win, MESSAGE_ROW, MESSAGE_COL, prefix);
+        print_text_to_border(win, MESSAGE_ROW, MESSAGE_COL + used, text);
         wattroff(win, attributes);
     }
     free(text);
@@ -125,7 +125,9 @@ void print_menu_control_msg(MenuData *data)
 {
     if (wmove(stdscr, CONTROL_LINE_ROW, 0) == OK) {
         wclrtoeol(stdscr);
-        waddnstr(stdscr, data->controlMsg, getmaxx(stdscr));
+        char shown[ROW_TEXT_SIZE];
+        fit_text_to_cells(data->controlMsg, getmaxx(stdscr), shown, sizeof shown);
+        waddstr(stdscr, shown);
     }
     wrefresh(stdscr);
 }

@@ -9,6 +9,35 @@
 #include <cstdlib>
 #include <cstring>
 
+bool selection_mask_has(const MenuSelectionMask &mask, int index)
+{
+    if (index < 0 || index >= MENU_SELECTION_ITEMS)
+        return false;
+    return ((mask.words[index / 64] >> (index % 64)) & 1U) != 0;
+}
+
+void selection_mask_flip(MenuSelectionMask &mask, int index)
+{
+    if (index < 0 || index >= MENU_SELECTION_ITEMS)
+        return;
+    mask.words[index / 64] ^= uint64_t{1} << (index % 64);
+}
+
+void selection_mask_clear(MenuSelectionMask &mask)
+{
+    for (uint64_t &word : mask.words)
+        word = 0;
+}
+
+bool selection_mask_empty(const MenuSelectionMask &mask)
+{
+    for (uint64_t word : mask.words) {
+        if (word != 0)
+            return false;
+    }
+    return true;
+}
+
 int menu_visible_rows(int subRow)
 {
     return MENU_VISIBLE_ROWS_BASE - subRow;
@@ -48,6 +77,11 @@ int add_menu_items(MenuData *data, int slot, const MenuItems *items)
     }
     MenuItemList *list = &data->lists[slot];
     int count = items->count > 0 ? items->count : 0;
+    // An item without a selection bit of its own could not keep its mark.
+    if (count - 1 > MENU_SELECTION_ITEMS) {
+        print_menu_err_msg(data, "Too many menu items");
+        return -1;
+    }
     list->count = count;
     list->items = static_cast<ITEM **>(calloc(static_cast<size_t>(count) + 1, sizeof(ITEM *)));
     orim::copy_text(list->heading, items->heading);
@@ -242,10 +276,10 @@ void menu_item_select(MenuData *data, ITEM *item)
                 set_item_value(items[i], false);
         }
         erase_all_marks(data);
-        data->selectedMask = 0;
+        selection_mask_clear(data->selectedMask);
     }
     int index = item_index(item);
-    data->selectedMask ^= uint64_t{1} << (static_cast<unsigned>(index) % 64U);
+    selection_mask_flip(data->selectedMask, index);
     data->lastSelected = index;
     menu_driver(data->menu, REQ_TOGGLE_ITEM);
     if (item_value(item))

@@ -144,9 +144,9 @@ INSTANTIATE_TEST_SUITE_P(
                   {"GPUs: 2 detected", "  GPU 1: Lumen Pro 9 (0x7530, gfx1130)",
                    "  GPU 2: Vela X300 (0x7410, gfx1210)"}},
         FreshCase{"fixtures/gpus-5.txt",
-                  {"GPUs: 4 detected", "  GPU 1: Vela X300 (0x7410, gfx1210)",
+                  {"GPUs: 5 detected", "  GPU 1: Vela X300 (0x7410, gfx1210)",
                    "  GPU 2: Vela X320 (0x7412, gfx1212)", "  GPU 3: Lumen Pro 9 (0x7530, gfx1130)",
-                   "  GPU 4: Lumen Pro 7 (0x7531, gfx1131)"}}),
+                   "  GPU 4: Lumen Pro 7 (0x7531, gfx1131)", "  ... and 1 more not shown"}}),
     case_name);
 
 } // namespace

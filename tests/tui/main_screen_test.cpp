@@ -158,9 +158,9 @@ INSTANTIATE_TEST_SUITE_P(
                 COLOR_MAGENTA,
                 nullptr},
         GpuCase{"fixtures/gpus-5.txt",
-                {"GPUs: 4 detected", "  GPU 1: Vela X300 (0x7410, gfx1210)",
+                {"GPUs: 5 detected", "  GPU 1: Vela X300 (0x7410, gfx1210)",
                  "  GPU 2: Vela X320 (0x7412, gfx1212)", "  GPU 3: Lumen Pro 9 (0x7530, gfx1130)",
-                 "  GPU 4: Lumen Pro 7 (0x7531, gfx1131)"},
+                 "  GPU 4: Lumen Pro 7 (0x7531, gfx1131)", "  ... and 1 more not shown"},
                 COLOR_MAGENTA,
                 "Lumen 880"},
         // A fixture that cannot be read makes the script fail: no GPU.

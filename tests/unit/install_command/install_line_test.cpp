@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -88,8 +89,8 @@ TEST(BuildInstallLine, WordsInTableOrderSeparatedBySingleBlanks)
              return config;
          }(),
          " vazire"},
-        {"cut at 255 characters, later words dropped", stack(long_path.c_str(), "gfx942", "core"),
-         ("orim target=" + long_path).substr(0, 255)},
+        {"a long path keeps every later word", stack(long_path.c_str(), "gfx942", "core"),
+         "orim target=" + long_path + " gfx=gfx942 compo=core nopostorim"},
         // Quoting: each value the shell would split or read reaches the script whole.
         {"path with a blank", stack("/home/user/my stack", "gfx942", "core"),
          "orim target='/home/user/my stack' gfx=gfx942 compo=core nopostorim"},
@@ -106,6 +107,82 @@ TEST(BuildInstallLine, WordsInTableOrderSeparatedBySingleBlanks)
         memset(line, '#', sizeof line);
         build_install_line(&c.config, line, sizeof line);
         EXPECT_EQ(std::string(line), c.line);
+    }
+}
+
+// Every word of the line, split the way the shell splits it: blanks outside
+// single quotes separate, '\'' inside a quoted value is one quote.
+std::vector<std::string> shell_words(const std::string &line)
+{
+    std::vector<std::string> words;
+    std::string word;
+    bool quoted = false;
+    bool inWord = false;
+    for (size_t i = 0; i < line.size(); ++i) {
+        char c = line[i];
+        if (quoted) {
+            if (c == '\'')
+                quoted = false;
+            else
+                word += c;
+        } else if (c == '\'') {
+            quoted = true;
+            inWord = true;
+        } else if (c == '\\' && i + 1 < line.size()) {
+            word += line[++i];
+            inWord = true;
+        } else if (c == ' ') {
+            if (inWord)
+                words.push_back(word);
+            word.clear();
+            inWord = false;
+        } else {
+            word += c;
+            inWord = true;
+        }
+    }
+    if (inWord)
+        words.push_back(word);
+    return words;
+}
+
+struct LargestCase {
+    const char *name;
+    std::string target;
+    std::string gfx;
+    std::string components;
+};
+
+TEST(BuildInstallLine, EveryWordAtItsLargestArrivesWholeAndNothingIsDropped)
+{
+    const std::string archs = "gfx1210,gfx1212,gfx1130,gfx1131,gfx1140,gfx1150"; // six
+    const std::string allComponents = "core,libs,tools,samples,debugger,profiler,docs";
+    const LargestCase cases[] = {
+        {"long target, six architectures, all components", "/" + std::string(254, 't'), archs,
+         allComponents},
+        {"every value fills its field", "/" + std::string(254, 't'), std::string(255, 'g'),
+         std::string(255, 'c')},
+        {"every value fills its field with blanks",
+         "/" + std::string(126, 'a') + " " + std::string(127, 'b'), std::string(255, ' '),
+         std::string(255, ' ')},
+        {"every character quoted the longest way", std::string(255, '\''), std::string(255, '\''),
+         std::string(255, '\'')},
+    };
+    for (const LargestCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        OfflineConfig config = with_access(
+            with_driver(stack(c.target.c_str(), c.gfx.c_str(), c.components.c_str()), true), true,
+            false);
+        ASSERT_EQ(std::string(config.orimConfig.targetPath), c.target); // the field is full
+        char line[INSTALL_LINE_LENGTH];
+        memset(line, '#', sizeof line);
+        build_install_line(&config, line, sizeof line);
+        ASSERT_LT(strlen(line), sizeof line);
+        const std::vector<std::string> expected = {"orim",         "vazire",
+                                                   "vazire-start", "target=" + c.target,
+                                                   "gfx=" + c.gfx, "compo=" + c.components,
+                                                   "nopostorim",   "gpu-access=user"};
+        EXPECT_EQ(shell_words(line), expected);
     }
 }
 

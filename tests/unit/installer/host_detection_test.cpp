@@ -226,6 +226,7 @@ TEST(DetectionOutput, FiveGpusKeepFour)
                                "E\t5\te\tgfx5\n");
     ASSERT_EQ(list.count, 4);
     EXPECT_STREQ(list.gpus[3].marketingName, "D");
+    EXPECT_EQ(list.totalCount, 5); // the fifth is counted, not stored
 }
 
 TEST(DetectionOutput, TwoColumnsFillNameAndDeviceOnly)

@@ -21,6 +21,14 @@
 namespace
 {
 
+MenuSelectionMask mask_of(std::initializer_list<int> indices)
+{
+    MenuSelectionMask mask{};
+    for (int index : indices)
+        selection_mask_flip(mask, index);
+    return mask;
+}
+
 // A submenu-shaped table: a heading item, three entries, separators, help, done.
 const char *submenuOps[] = {"Settings:", "Alpha",  "Beta",   " ",    "Gamma",
                             " ",         "<HELP>", "<DONE>", nullptr};
@@ -171,7 +179,7 @@ TEST_F(MenuToolkit, SingleSelectionClearsTheOthers)
     menu_item_select(&menu_, items[2]);
     EXPECT_FALSE(item_value(items[1]));
     EXPECT_TRUE(item_value(items[2]));
-    EXPECT_EQ(menu_.selectedMask, uint64_t{1} << 2);
+    EXPECT_EQ(menu_.selectedMask, mask_of({2}));
     EXPECT_EQ(menu_.lastSelected, 2);
     int subRow = submenuProps.subRow;
     EXPECT_EQ(text(subRow + 1, 2, 1), " ");
@@ -179,7 +187,7 @@ TEST_F(MenuToolkit, SingleSelectionClearsTheOthers)
     // Selecting the selected item again only clears it.
     menu_item_select(&menu_, items[2]);
     EXPECT_FALSE(item_value(items[2]));
-    EXPECT_EQ(menu_.selectedMask, 0u);
+    EXPECT_TRUE(selection_mask_empty(menu_.selectedMask));
     EXPECT_EQ(text(subRow + 2, 2, 1), " ");
 }
 
@@ -192,7 +200,7 @@ TEST_F(MenuToolkit, MultiSelectionKeepsEveryChoiceAndRedrawRestoresIt)
     menu_item_select(&menu_, items[1]);
     go_to(4);
     menu_item_select(&menu_, items[4]);
-    EXPECT_EQ(menu_.selectedMask, (uint64_t{1} << 1) | (uint64_t{1} << 4));
+    EXPECT_EQ(menu_.selectedMask, mask_of({1, 4}));
     // Unposting loses the curses values; menu_draw puts them back from the mask.
     unpost_menu(menu_.menu);
     set_item_value(items[1], false);
@@ -204,12 +212,58 @@ TEST_F(MenuToolkit, MultiSelectionKeepsEveryChoiceAndRedrawRestoresIt)
     EXPECT_EQ(text(submenuProps.subRow + 4, 2, 1), "X");
 }
 
-TEST_F(MenuToolkit, IndexSixtyFourSharesBitZero)
+TEST_F(MenuToolkit, ItemSixtyFourKeepsItsOwnSelection)
+{
+    // A full item file (65 entries) and the table items after it.
+    static std::vector<std::string> names;
+    static std::vector<const char *> ops, descs;
+    names.clear();
+    for (int i = 0; i < ITEM_FILE_ROWS; ++i)
+        names.push_back("Item " + std::to_string(i));
+    for (const char *tail : {" ", "<HELP>", "<DONE>"})
+        names.push_back(tail);
+    ops.clear();
+    descs.clear();
+    for (const std::string &name : names) {
+        ops.push_back(name.c_str());
+        descs.push_back("d");
+    }
+    ops.push_back(nullptr);
+    descs.push_back(nullptr);
+    static const MenuProperties props = {"Long", "", 18, 80, 5, 4, ITEM_FILE_ROWS + 4};
+    MenuItems items = {ITEM_FILE_ROWS + 4, "", ops.data(), descs.data()};
+    build(props, items);
+    enable_selection();
+    ITEM **list = menu_.lists[0].items;
+    set_current_item(menu_.menu, list[64]);
+    menu_item_select(&menu_, list[64]);
+    EXPECT_EQ(menu_.selectedMask, mask_of({64}));
+    EXPECT_EQ(menu_.lastSelected, 64);
+    set_current_item(menu_.menu, list[0]);
+    menu_item_select(&menu_, list[0]);
+    EXPECT_EQ(menu_.selectedMask, mask_of({0, 64}));
+
+    // Redrawing from the mask gives back both items and nothing else.
+    unpost_menu(menu_.menu);
+    for (int i = 0; list[i] != nullptr; ++i)
+        set_item_value(list[i], false);
+    menu_draw(&menu_);
+    for (int i = 0; list[i] != nullptr; ++i)
+        EXPECT_EQ(item_value(list[i]), i == 0 || i == 64) << i;
+
+    // Clearing item 0 leaves item 64 selected.
+    set_current_item(menu_.menu, list[0]);
+    menu_item_select(&menu_, list[0]);
+    EXPECT_EQ(menu_.selectedMask, mask_of({64}));
+    EXPECT_TRUE(item_value(list[64]));
+}
+
+TEST_F(MenuToolkit, ATableWithMoreItemsThanTheMaskHoldsIsRefused)
 {
     static std::vector<std::string> names;
     static std::vector<const char *> ops, descs;
     names.clear();
-    for (int i = 0; i < 70; ++i)
+    for (int i = 0; i <= MENU_SELECTION_ITEMS; ++i)
         names.push_back("Item " + std::to_string(i));
     ops.clear();
     descs.clear();
@@ -219,14 +273,11 @@ TEST_F(MenuToolkit, IndexSixtyFourSharesBitZero)
     }
     ops.push_back(nullptr);
     descs.push_back(nullptr);
-    static const MenuProperties props = {"Long", "", 18, 80, 5, 4, 71};
-    MenuItems items = {71, "", ops.data(), descs.data()};
-    build(props, items);
-    enable_selection();
-    set_current_item(menu_.menu, menu_.lists[0].items[64]);
-    menu_item_select(&menu_, menu_.lists[0].items[64]);
-    EXPECT_EQ(menu_.selectedMask, uint64_t{1});
-    EXPECT_EQ(menu_.lastSelected, 64);
+    MenuItems items = {static_cast<int32_t>(ops.size()), "", ops.data(), descs.data()};
+    menu_.win = win_;
+    EXPECT_EQ(add_menu_items(&menu_, 0, &items), -1);
+    EXPECT_EQ(menu_.lists[0].items, nullptr);
+    EXPECT_EQ(text(MESSAGE_ROW, 1, 26), "ERROR: Too many menu items");
 }
 
 TEST_F(MenuToolkit, SelectableOptionFollowsTheFlag)
@@ -444,7 +495,7 @@ TEST_F(MenuToolkit, SpaceSelectsOnlyPlainSelectableItems)
     menu_loop(&menu_);
     EXPECT_TRUE(item_value(items[1]));
     EXPECT_FALSE(item_value(items[4]));
-    EXPECT_EQ(menu_.selectedMask, uint64_t{1} << 1);
+    EXPECT_EQ(menu_.selectedMask, mask_of({1}));
     EXPECT_EQ(menuHookCalls, 1); // only the one toggle reached the hook
 }
 
@@ -456,7 +507,7 @@ TEST_F(MenuToolkit, EnterTogglesWhenTheMenuTogglesItems)
     push_keys({'\n', KEY_DOWN, KEY_DOWN, KEY_DOWN, '\n'});
     menu_loop(&menu_);
     EXPECT_TRUE(item_value(menu_.lists[0].items[2]));
-    EXPECT_EQ(menu_.selectedMask, uint64_t{1} << 2);
+    EXPECT_EQ(menu_.selectedMask, mask_of({2}));
 }
 
 TEST_F(MenuToolkit, ResizeRedrawsThroughTheHookAndCallsTheItemHook)

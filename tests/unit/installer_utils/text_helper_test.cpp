@@ -1,6 +1,6 @@
 // Text helpers that fit values into screen columns, and shell quoting.
-#include "scratch.h"
 #include "host/utils.h"
+#include "scratch.h"
 
 #include <cstdio>
 #include <string>
@@ -14,20 +14,24 @@ struct TrimCase {
     const char *shown;
 };
 
-TEST(FieldTrim, CutsToWidthMinusThreeAndMarksALongFirstWord)
+TEST(FieldTrim, KeepsAShortValueAndEndsEveryCutOneInDots)
 {
+    const std::string longest(400, 'p');
     const TrimCase cases[] = {
         {"abcdefg", 10, "abcdefg"},
         {"abcdefgh", 10, "abcdefg..."},
-        {"ab cdefghijkl", 10, "ab cdef"},
+        {"ab cdefghijkl", 10, "ab cdef..."}, // a blank in the value does not hide the cut
         {"abcdef", 10, "abcdef"},
         {"", 10, ""},
         {"/opt", 17, "/opt"},
-        {"/opt/orim/stack", 17, "/opt/orim/stac..."}, // 15 characters before any blank
+        {"/opt/orim/stack", 17, "/opt/orim/stac..."},
         {"/opt/orim/stac", 17, "/opt/orim/stac"},
+        {"/home/user/my stack-1.0", 17, "/home/user/my ..."},
         {"core,libs,tools,samples", 17, "core,libs,tool..."},
-        {"core libs,tools,samples", 17, "core libs,tool"},
+        {"core libs,tools,samples", 17, "core libs,tool..."},
         {"abc", 3, "..."},
+        {"", 0, ""},
+        {"/opt/\u03a9x", 9, "/opt/..."}, // never ends inside a UTF-8 sequence
     };
     for (const TrimCase &c : cases) {
         SCOPED_TRACE(std::string(c.source) + " @" + std::to_string(c.width));
@@ -38,9 +42,12 @@ TEST(FieldTrim, CutsToWidthMinusThreeAndMarksALongFirstWord)
         // The whole destination is cleared first.
         EXPECT_EQ(destination[255], '\0');
     }
+    // Longer than the destination: cut, and marked all the same.
     char destination[256];
-    field_trim(std::string(400, 'p').c_str(), destination, 300);
-    EXPECT_EQ(std::string(destination).size(), 255u);
+    field_trim(longest.c_str(), destination, 300);
+    EXPECT_EQ(std::string(destination), std::string(252, 'p') + "...");
+    field_trim(std::string(255, 'q').c_str(), destination, 300);
+    EXPECT_EQ(std::string(destination), std::string(255, 'q'));
 }
 
 TEST(GetFieldLength, CountsUpToTheFirstBlankOrTheWidth)
