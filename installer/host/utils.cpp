@@ -251,6 +251,11 @@ void child_keyboard_signals(const KeyboardSignalHold *hold)
     (void)sigaction(SIGQUIT, &usual, nullptr);
 }
 
+bool keyboard_signal_arrived()
+{
+    return gKeyboardSignal != 0;
+}
+
 bool release_keyboard_signals(KeyboardSignalHold *hold)
 {
     if (hold->interruptSaved)

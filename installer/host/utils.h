@@ -87,6 +87,9 @@ void hold_keyboard_signals(KeyboardSignalHold *hold);
 // In the child before exec: the keys get their usual meaning back (kept ignored
 // where the installer itself was started with them ignored).
 void child_keyboard_signals(const KeyboardSignalHold *hold);
+// True once Ctrl+C or Ctrl+\ has come while the keys are held; for a wait that
+// stops a quiet command the user asked to stop.
+bool keyboard_signal_arrived();
 // Gives the installer its own handling back. True when Ctrl+C or Ctrl+\ came while
 // the keys were held.
 bool release_keyboard_signals(KeyboardSignalHold *hold);

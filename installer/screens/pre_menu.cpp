@@ -546,7 +546,8 @@ CommandResult execute_cmd_with_progress(const char *script, const char *action, 
     pid_t child = start_quiet_command("/bin/bash", vector, errorFd, &hold);
     if (child >= 0) {
         run.started = true;
-        run.status = wait_with_progress_bar(child, PROGRESS_PAUSE_US, false);
+        run.status =
+            wait_with_progress_bar(child, PROGRESS_PAUSE_US, false, keyboard_signal_arrived);
     }
     run.keyboardSignal = release_keyboard_signals(&hold);
     if (bar != nullptr)

@@ -93,8 +93,9 @@ void draw_logs_path(WINDOW *win);
 // Runs /bin/bash with the script, the action and up to three words (the list
 // ends at the first null) in a child that leaves the screen alone: its output is
 // discarded and its standard error goes to `errorFd` (discarded when negative).
-// The progress bar runs meanwhile; Ctrl+C and Ctrl+\ stop the child, not the
-// installer, and the result says whether one came.
+// The progress bar runs meanwhile; Ctrl+C and Ctrl+\ stop the child (which is
+// also sent SIGTERM, as a shell ignores Ctrl+\), not the installer, and the
+// result says whether one came.
 CommandResult execute_cmd_with_progress(const char *script, const char *action, const char *word1,
                                         const char *word2, const char *word3, int errorFd);
 
