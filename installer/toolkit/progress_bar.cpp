@@ -67,8 +67,7 @@ void draw_progress_bar(WINDOW *win, int percent, bool withNumber)
     wrefresh(win);
 }
 
-int wait_with_progress_bar(pid_t child, useconds_t pause, bool withNumber,
-                           bool (*stopRequested)())
+int wait_with_progress_bar(pid_t child, useconds_t pause, bool withNumber, bool (*stopRequested)())
 {
     bool stopSent = false;
     WINDOW *win = newwin(PROGRESS_WINDOW_ROWS, PROGRESS_WINDOW_COLS, PROGRESS_WINDOW_ROW,
