@@ -58,7 +58,9 @@ int main()
         return 1;
 
     apply_terminal_database_fallback();
+    install_exit_signal_handlers();
     start_curses();
+    note_terminal_restore_sequences();
     // A terminal too small for the window would make it impossible to create.
     if (!wait_for_terminal_size()) {
         endwin();

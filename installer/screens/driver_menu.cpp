@@ -260,13 +260,19 @@ void process_driver_menu(MenuData *data)
         break;
     case DRIVER_ITEM_UNINSTALL:
         if (config->installBlocked && config->installStatus == DRIVER_STATUS_RUNFILE) {
-            if (execute_cmd(INSTALLER_SCRIPT, "uninstall-vazire", menuDriver.win) == 0) {
+            // Visible on the plain terminal; a failed run waits there for Enter, so
+            // the script's reasons can be read.
+            CommandResult run =
+                execute_cmd_visible(INSTALLER_SCRIPT, "uninstall-vazire", menuDriver.win);
+            if (command_outcome(run) == CommandOutcome::Succeeded) {
                 print_menu_msg(&menuDriver, COLOR_PAIR(PAIR_GREEN), "%s",
                                "Uninstall Complete. Reboot required.");
                 menu_set_item_select(&menuDriver, DRIVER_ITEM_UNINSTALL, false);
                 config->installBlocked = false;
                 gDriverStatusCheck = false;
                 driver_clear_status();
+            } else if (run.started) {
+                print_menu_err_msg(&menuDriver, "Uninstall Failed. Exit status %d.", run.status);
             } else {
                 print_menu_err_msg(&menuDriver, "%s", "Uninstall Failed.");
             }

@@ -10,10 +10,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 const char *const DEPS_LIST_FILE = "deps_list.txt";
 const char *const INSTALLER_SCRIPT = "./orim-installer.sh";
+const char *const LOGS_FOLDER = "logs";
+const char *const VALIDATE_ERRORS_FILE = "logs/deps-validate-errors.log";
 
 namespace
 {
@@ -101,6 +104,23 @@ bool item_is_selectable(const ITEM *item)
     return item != nullptr && (item_opts(item) & O_SELECTABLE) != 0;
 }
 
+// Where the validate run's standard error goes: a file in the kit's log folder,
+// so nothing the script writes lands on the curses screen. -1 when it cannot be
+// made; the errors are then discarded.
+int open_validate_errors()
+{
+    if (mkdir(LOGS_FOLDER, 0755) != 0 && errno != EEXIST)
+        return -1;
+    return open(VALIDATE_ERRORS_FILE, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+}
+
+bool file_has_text(const char *path)
+{
+    struct stat info {
+    };
+    return stat(path, &info) == 0 && info.st_size > 0;
+}
+
 void display_dependencies(MenuData *data)
 {
     char words[PRE_WORD_LIST_LENGTH];
@@ -110,13 +130,41 @@ void display_dependencies(MenuData *data)
 
     pre_deps_word_list(g_pPreConfig, words);
     orim::format_text(arguments, "deps=list %s", words);
-    if (execute_cmd(INSTALLER_SCRIPT, arguments, nullptr) == 0) {
-        if (display_scroll_window(title, "Required:", DEPS_LIST_FILE, &count) != 0)
-            count = 0;
-        touchwin(data->win);
+    CommandResult run = execute_cmd_result(INSTALLER_SCRIPT, arguments, nullptr);
+    switch (command_outcome(run)) {
+    case CommandOutcome::Succeeded:
+        break;
+    case CommandOutcome::Interrupted:
+        print_menu_warning_msg(data, "Display Dependencies interrupted.");
+        return;
+    case CommandOutcome::NotStarted:
+        print_menu_err_msg(data, "Cannot start %s.", INSTALLER_SCRIPT);
+        return;
+    case CommandOutcome::Failed:
+        // No list was written, so no count is claimed.
+        print_menu_err_msg(data, "Failed to list dependencies. Exit status %d.", run.status);
+        return;
     }
+    if (display_scroll_window(title, "Required:", DEPS_LIST_FILE, &count) != 0) {
+        print_menu_err_msg(data, "The script left no readable %s.", DEPS_LIST_FILE);
+        return;
+    }
+    touchwin(data->win);
     print_menu_msg(data, COLOR_PAIR(PAIR_WHITE), "%d Dependencies required. %s written.", count,
                    DEPS_LIST_FILE);
+}
+
+// After a failed run, what the script wrote to standard error, then the status.
+void report_validate_failure(MenuData *data, const CommandResult &run, bool errorsWritten)
+{
+    if (errorsWritten) {
+        char heading[96];
+        orim::format_text(heading, "Errors, kept in %s:", VALIDATE_ERRORS_FILE);
+        (void)display_scroll_window("Validate Dependencies", heading, VALIDATE_ERRORS_FILE,
+                                    nullptr);
+        touchwin(data->win);
+    }
+    print_menu_err_msg(data, "Failed to validate dependencies. Exit status %d.", run.status);
 }
 
 void validate_dependencies(MenuData *data)
@@ -133,13 +181,33 @@ void validate_dependencies(MenuData *data)
         print_menu_err_msg(data, "Cannot remove the old %s.", DEPS_LIST_FILE);
         return;
     }
-    int result =
-        execute_cmd_with_progress(INSTALLER_SCRIPT, "deps=validate", slots[0], slots[1], slots[2]);
+    int errorFd = open_validate_errors();
+    CommandResult run = execute_cmd_with_progress(INSTALLER_SCRIPT, "deps=validate", slots[0],
+                                                  slots[1], slots[2], errorFd);
+    bool errorsWritten = false;
+    if (errorFd >= 0) {
+        close(errorFd);
+        errorsWritten = file_has_text(VALIDATE_ERRORS_FILE);
+        if (!errorsWritten)
+            (void)unlink(VALIDATE_ERRORS_FILE);
+    }
     touchwin(data->win);
-    if (result != 0) {
-        print_menu_err_msg(data, "Failed to validate dependencies.");
-    } else if (display_scroll_window("Validate Dependencies", "Missing:", DEPS_LIST_FILE, &count) !=
-               0) {
+    switch (command_outcome(run)) {
+    case CommandOutcome::Interrupted:
+        // Whatever list the stopped run had begun is no answer either.
+        (void)unlink(DEPS_LIST_FILE);
+        print_menu_warning_msg(data, "Validate Dependencies interrupted; nothing was checked.");
+        return;
+    case CommandOutcome::NotStarted:
+        print_menu_err_msg(data, "Cannot start %s.", INSTALLER_SCRIPT);
+        return;
+    case CommandOutcome::Failed:
+        report_validate_failure(data, run, errorsWritten);
+        return;
+    case CommandOutcome::Succeeded:
+        break;
+    }
+    if (display_scroll_window("Validate Dependencies", "Missing:", DEPS_LIST_FILE, &count) != 0) {
         wait_for_user_input(data->win, 3, 1, "All dependencies installed.");
         print_menu_msg(data, COLOR_PAIR(PAIR_GREEN), "All dependencies installed.");
     } else {
@@ -148,7 +216,7 @@ void validate_dependencies(MenuData *data)
     }
 }
 
-// Returns false when the run failed.
+// Returns false when the run did not succeed.
 bool install_dependencies(MenuData *data)
 {
     char words[PRE_WORD_LIST_LENGTH];
@@ -156,13 +224,24 @@ bool install_dependencies(MenuData *data)
 
     pre_deps_word_list(g_pPreConfig, words);
     orim::format_text(arguments, "deps=install-only %s", words);
-    bool installed = execute_cmd(INSTALLER_SCRIPT, arguments, data->win) == 0;
-    if (installed)
+    CommandResult run = execute_cmd_visible(INSTALLER_SCRIPT, arguments, data->win);
+    CommandOutcome outcome = command_outcome(run);
+    switch (outcome) {
+    case CommandOutcome::Succeeded:
         print_menu_msg(data, COLOR_PAIR(PAIR_GREEN), "All dependencies installed.");
-    else
-        print_menu_err_msg(data, "Failed to install dependencies.");
+        break;
+    case CommandOutcome::Interrupted:
+        print_menu_warning_msg(data, "Install Dependencies interrupted.");
+        break;
+    case CommandOutcome::NotStarted:
+        print_menu_err_msg(data, "Cannot start %s.", INSTALLER_SCRIPT);
+        break;
+    case CommandOutcome::Failed:
+        print_menu_err_msg(data, "Failed to install dependencies. Exit status %d.", run.status);
+        break;
+    }
     wrefresh(data->win);
-    return installed;
+    return outcome == CommandOutcome::Succeeded;
 }
 
 } // namespace
@@ -416,14 +495,21 @@ void draw_window_title(WINDOW *win, const char *title)
 
 void wait_for_user_input(WINDOW *win, int row, int col, const char *text)
 {
-    wattron(win, A_BOLD | COLOR_PAIR(PAIR_GREEN));
-    mvwprintw(win, row, col, "%s", text);
-    wattroff(win, A_BOLD | COLOR_PAIR(PAIR_GREEN));
-    wmove(win, MESSAGE_ROW, 1);
-    wclrtoeol(win);
-    box(win, 0, 0);
-    wrefresh(win);
-    wgetch(win);
+    // A key pressed while the script ran was not an answer to this screen.
+    flushinp();
+    for (;;) {
+        wattron(win, A_BOLD | COLOR_PAIR(PAIR_GREEN));
+        mvwprintw(win, row, col, "%s", text);
+        wattroff(win, A_BOLD | COLOR_PAIR(PAIR_GREEN));
+        wmove(win, MESSAGE_ROW, 1);
+        wclrtoeol(win);
+        box(win, 0, 0);
+        wrefresh(win);
+        // A resize is no answer either: the screen is drawn again and still waits.
+        if (read_menu_key(win) != KEY_RESIZE)
+            return;
+        touchwin(win);
+    }
 }
 
 void draw_logs_path(WINDOW *win)
@@ -441,32 +527,31 @@ void draw_logs_path(WINDOW *win)
     wattroff(win, A_BOLD);
 }
 
-int execute_cmd_with_progress(const char *script, const char *action, const char *word1,
-                              const char *word2, const char *word3)
+CommandResult execute_cmd_with_progress(const char *script, const char *action, const char *word1,
+                                        const char *word2, const char *word3, int errorFd)
 {
     WINDOW *bar = newwin(3, 83, 30, 5);
     if (bar != nullptr)
         wrefresh(bar);
 
-    pid_t child = fork();
-    if (child == 0) {
-        int devnull = open("/dev/null", O_WRONLY);
-        if (devnull < 0)
-            _exit(1);
-        if (dup2(devnull, STDOUT_FILENO) < 0)
-            _exit(1);
-        close(devnull);
-        execl("/bin/bash", "bash", script, action, word1, word2, word3,
-              static_cast<char *>(nullptr));
-        _exit(1);
+    char *vector[] = {const_cast<char *>("bash"),
+                      const_cast<char *>(script),
+                      const_cast<char *>(action),
+                      const_cast<char *>(word1),
+                      const_cast<char *>(word2),
+                      const_cast<char *>(word3),
+                      nullptr};
+    CommandResult run = {false, -1, false};
+    KeyboardSignalHold hold;
+    hold_keyboard_signals(&hold);
+    pid_t child = start_quiet_command("/bin/bash", vector, errorFd, &hold);
+    if (child >= 0) {
+        run.started = true;
+        run.status =
+            wait_with_progress_bar(child, PROGRESS_PAUSE_US, false, keyboard_signal_arrived);
     }
-    if (child < 0) {
-        endwin();
-        perror("fork");
-        exit(1);
-    }
-    int status = wait_with_progress_bar(child, PROGRESS_PAUSE_US, false);
+    run.keyboardSignal = release_keyboard_signals(&hold);
     if (bar != nullptr)
         delwin(bar);
-    return status;
+    return run;
 }

@@ -5,6 +5,7 @@
 #ifndef ORIM_PRE_MENU_H
 #define ORIM_PRE_MENU_H
 
+#include "host/utils.h"
 #include "offline_config.h"
 #include "toolkit/help_menu.h"
 #include "toolkit/menu_draw.h"
@@ -28,6 +29,9 @@ enum : int {
 
 extern const char *const DEPS_LIST_FILE;   // "deps_list.txt", left by the script
 extern const char *const INSTALLER_SCRIPT; // "./orim-installer.sh"
+extern const char *const LOGS_FOLDER;      // "logs", the kit's log folder
+// Standard error of the last validate run that wrote any.
+extern const char *const VALIDATE_ERRORS_FILE;
 
 // ---------------------------------------------------------------------------
 // Rules
@@ -87,9 +91,12 @@ void draw_window_title(WINDOW *win, const char *title);
 void wait_for_user_input(WINDOW *win, int row, int col, const char *text);
 void draw_logs_path(WINDOW *win);
 // Runs /bin/bash with the script, the action and up to three words (the list
-// ends at the first null) in a child with its output discarded, while the
-// progress bar runs. Returns the child's exit status.
-int execute_cmd_with_progress(const char *script, const char *action, const char *word1,
-                              const char *word2, const char *word3);
+// ends at the first null) in a child that leaves the screen alone: its output is
+// discarded and its standard error goes to `errorFd` (discarded when negative).
+// The progress bar runs meanwhile; Ctrl+C and Ctrl+\ stop the child (which is
+// also sent SIGTERM, as a shell ignores Ctrl+\), not the installer, and the
+// result says whether one came.
+CommandResult execute_cmd_with_progress(const char *script, const char *action, const char *word1,
+                                        const char *word2, const char *word3, int errorFd);
 
 #endif

@@ -7,6 +7,7 @@
 #include "toolkit/terminal_setup.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -66,8 +67,9 @@ void draw_progress_bar(WINDOW *win, int percent, bool withNumber)
     wrefresh(win);
 }
 
-int wait_with_progress_bar(pid_t child, useconds_t pause, bool withNumber)
+int wait_with_progress_bar(pid_t child, useconds_t pause, bool withNumber, bool (*stopRequested)())
 {
+    bool stopSent = false;
     WINDOW *win = newwin(PROGRESS_WINDOW_ROWS, PROGRESS_WINDOW_COLS, PROGRESS_WINDOW_ROW,
                          PROGRESS_WINDOW_COL);
     if (win != nullptr)
@@ -88,6 +90,11 @@ int wait_with_progress_bar(pid_t child, useconds_t pause, bool withNumber)
             // Not our child, or no such process: nothing to wait for.
             result = -1;
             break;
+        }
+        if (!stopSent && stopRequested != nullptr && stopRequested()) {
+            // Not reaped yet, so the id is still this child's.
+            (void)kill(child, SIGTERM);
+            stopSent = true;
         }
         draw_progress_bar(win, percent, withNumber);
         percent = progress_next_percent(percent);

@@ -301,6 +301,9 @@ int display_scroll_window(const char *title, const char *heading, const char *pa
     int lastTop = scroll_last_top(lineCount, SCROLL_WINDOW_PAGE_ROWS);
     draw_total(win, lineCount);
 
+    // Keys pressed while the command behind this list ran were not meant for it:
+    // they must not close the window before it has been seen.
+    flushinp();
     int top = 0;
     for (;;) {
         draw_page(win, text, top);
@@ -310,13 +313,20 @@ int display_scroll_window(const char *title, const char *heading, const char *pa
         // One update for the page and the position, so they never disagree on screen.
         wnoutrefresh(win);
         doupdate();
-        int key = wgetch(win);
-        if (key == KEY_DOWN)
+        int key = read_menu_key(win);
+        if (key == KEY_DOWN) {
             top = scroll_step(top, lastTop, +1);
-        else if (key == KEY_UP)
+        } else if (key == KEY_UP) {
             top = scroll_step(top, lastTop, -1);
-        else
+        } else if (key == KEY_RESIZE) {
+            // Not a key the user pressed: the terminal was repainted, so is the window.
+            touchwin(win);
+            draw_title(win, title != nullptr ? title : "", heading);
+            draw_control_line();
+            draw_total(win, lineCount);
+        } else {
             break;
+        }
     }
 
     delwin(win);

@@ -52,8 +52,10 @@ int scroll_window_last_visible(int lineCount, int top);
 // into the border or the next row. Returns the columns used.
 int fit_line_to_row(const char *line, int maxCols, char *out, size_t outSize);
 
-// Shows the file at `path` in a window over the main window until a key is
-// pressed; `count` receives the number of lines shown.
+// Shows the file at `path` in a window over the main window until a key other
+// than Up and Down is pressed; keys typed before it appeared and terminal resizes
+// (after which it is drawn again) do not close it. `count` receives the number of
+// lines shown.
 int display_scroll_window(const char *title, const char *heading, const char *path, int *count);
 
 #endif

@@ -7,9 +7,13 @@
 
 #include <cerrno>
 #include <clocale>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <poll.h>
 #include <sys/stat.h>
+#include <term.h>
+#include <termios.h>
 #include <unistd.h>
 
 const char *terminfo_fallback(const char *terminfo, bool (*isDirectory)(const char *path))
@@ -80,6 +84,96 @@ void start_curses()
     };
     for (short pair = 1; pair <= COLOR_PAIR_COUNT; ++pair)
         init_pair(pair, pairs[pair - 1][0], pairs[pair - 1][1]);
+}
+
+namespace
+{
+
+const int EXIT_SIGNALS[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM};
+
+// Written by the set-up functions before any handler can run; read by the handler.
+struct termios gShellModes;
+bool gShellModesSaved = false;
+int gModesFd = STDOUT_FILENO;
+char gRestoreSequence[256];
+size_t gRestoreLength = 0;
+
+// Only calls a signal handler may make: write, tcsetattr and _exit. isendwin
+// reads one flag, so a screen curses has already left (a command running on the
+// plain terminal) is not sent the sequences again.
+void restore_terminal_and_exit(int signal)
+{
+    if (gRestoreLength > 0 && !isendwin()) {
+        const char *rest = gRestoreSequence;
+        size_t length = gRestoreLength;
+        while (length > 0) {
+            ssize_t written = write(gModesFd, rest, length);
+            if (written <= 0)
+                break; // the terminal is gone: nothing left to restore on it
+            rest += written;
+            length -= static_cast<size_t>(written);
+        }
+    }
+    if (gShellModesSaved)
+        (void)tcsetattr(gModesFd, TCSANOW, &gShellModes);
+    _exit(128 + signal);
+}
+
+void append_capability(const char *name)
+{
+    const char *sequence = tigetstr(name);
+    if (sequence == nullptr || sequence == reinterpret_cast<const char *>(-1))
+        return;
+    size_t length = strlen(sequence);
+    if (gRestoreLength + length >= sizeof gRestoreSequence)
+        return;
+    memcpy(gRestoreSequence + gRestoreLength, sequence, length);
+    gRestoreLength += length;
+}
+
+} // namespace
+
+void install_exit_signal_handlers()
+{
+    gModesFd = isatty(STDOUT_FILENO) ? STDOUT_FILENO : STDIN_FILENO;
+    gShellModesSaved = tcgetattr(gModesFd, &gShellModes) == 0;
+
+    struct sigaction restore = {};
+    restore.sa_handler = restore_terminal_and_exit;
+    sigemptyset(&restore.sa_mask);
+    // A second signal must not cut the first one's restoring short.
+    for (int signal : EXIT_SIGNALS)
+        sigaddset(&restore.sa_mask, signal);
+    for (int signal : EXIT_SIGNALS) {
+        struct sigaction current = {};
+        if (sigaction(signal, nullptr, &current) != 0) {
+            perror("sigaction");
+            continue;
+        }
+        if (current.sa_handler == SIG_IGN)
+            continue;
+        if (sigaction(signal, &restore, nullptr) != 0)
+            perror("sigaction");
+    }
+}
+
+void note_terminal_restore_sequences()
+{
+    // Blocked while the text changes, so a handler never writes half of it.
+    sigset_t exits;
+    sigset_t previous;
+    sigemptyset(&exits);
+    for (int signal : EXIT_SIGNALS)
+        sigaddset(&exits, signal);
+    bool blocked = sigprocmask(SIG_BLOCK, &exits, &previous) == 0;
+    gRestoreLength = 0;
+    // As endwin does: plain attributes, keypad and cursor back, then the normal screen.
+    append_capability("sgr0");
+    append_capability("rmkx");
+    append_capability("cnorm");
+    append_capability("rmcup");
+    if (blocked)
+        (void)sigprocmask(SIG_SETMASK, &previous, nullptr);
 }
 
 void exit_error(const char *message)

@@ -29,6 +29,17 @@ bool wait_for_terminal_size();
 // The 30 by 85 main window at row 4, column 4 with its keypad on; null on failure.
 WINDOW *create_main_window();
 
+// Hang-up, Ctrl+C, Ctrl+\ and termination end the installer from any menu, but
+// only after the terminal is given back as the shell had it: modes (echo, line
+// editing), attributes, cursor and the normal screen. The exit status is 128 plus
+// the signal. Call before start_curses, so the modes saved are the shell's and
+// curses leaves these signals alone; one the installer was started with ignored
+// (as under nohup) stays ignored.
+void install_exit_signal_handlers();
+// After start_curses: notes the terminal's own sequences that leave the screen
+// mode, for the handlers to write.
+void note_terminal_restore_sequences();
+
 // Ends curses, writes the message and a line end to standard error, exits 1.
 [[noreturn]] void exit_error(const char *message);
 

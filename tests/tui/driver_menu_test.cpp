@@ -204,6 +204,9 @@ TEST(DriverMenu, UninstallingTheRunfileCopy)
             EXPECT_EQ(menus::text_at(terminal, 8, 29), "");
             EXPECT_TRUE(menus::is_grey(terminal, "Uninstall Driver"));
         } else {
+            // The failed run keeps the plain terminal until Enter.
+            ASSERT_TRUE(terminal.wait_for_text("Press Enter to return to the installer."));
+            terminal.key(Key::Enter);
             ASSERT_TRUE(menus::wait_message(terminal, "ERROR: Uninstall Failed."));
             EXPECT_EQ(menus::text_at(terminal, 8, 29), "6.12.4");
             EXPECT_FALSE(menus::is_grey(terminal, "Uninstall Driver"));

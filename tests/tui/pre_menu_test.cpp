@@ -113,7 +113,8 @@ TEST(PreMenu, DisplayListsTheRequiredPackagesWithTheirCount)
     EXPECT_TRUE(terminal.screen_contains("Settings:"));
 }
 
-TEST(PreMenu, FailedDisplayReportsNoDependencies)
+// No list was written, so none is claimed: the message names the script's status.
+TEST(PreMenu, FailedDisplayReportsTheScriptStatus)
 {
     Kit kit;
     kit.write("list_fails", "");
@@ -121,7 +122,9 @@ TEST(PreMenu, FailedDisplayReportsNoDependencies)
     ASSERT_TRUE(open_pre_menu(terminal));
     choose(terminal, false, true, false);
     terminal.key(Key::Enter);
-    ASSERT_TRUE(menus::wait_message(terminal, "0 Dependencies required. deps_list.txt written."));
+    ASSERT_TRUE(
+        menus::wait_message(terminal, "ERROR: Failed to list dependencies. Exit status 1."));
+    EXPECT_FALSE(terminal.screen_contains("Dependencies required"));
     EXPECT_FALSE(terminal.screen_contains("Total"));
     EXPECT_EQ(kit.calls(), std::vector<std::string>{"[deps=list][vazire]"});
     EXPECT_EQ(menus::text_at(terminal, 7, 5), "File:");
@@ -219,6 +222,9 @@ TEST(PreMenu, FailedInstallShowsTheLogFolder)
     ASSERT_TRUE(open_pre_menu(terminal));
     choose(terminal, true, false, false);
     press(terminal, Key::Down, 2);
+    terminal.key(Key::Enter);
+    // The failed run keeps the plain terminal until Enter.
+    ASSERT_TRUE(terminal.wait_for_text("Press Enter to return to the installer."));
     terminal.key(Key::Enter);
     ASSERT_TRUE(menus::wait_message(terminal, "ERROR: Failed to install dependencies."));
     ASSERT_TRUE(menus::wait_settled(

@@ -17,6 +17,7 @@
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -233,7 +234,9 @@ bool Terminal::pump(int timeout_ms)
     }
     if (length < 0 && (errno == EINTR || errno == EAGAIN))
         return true;
-    // EIO: every holder of the slave side has closed it.
+    // EIO: every holder of the slave side has closed it. The modes it was left
+    // in can still be read until the master closes too.
+    read_modes();
     close(master_);
     master_ = -1;
     return false;
@@ -439,6 +442,37 @@ std::string Terminal::output_after_curses() const
     size_t end = raw_.rfind("\x1b[?1049l");
     std::string tail = end == std::string::npos ? raw_ : raw_.substr(end + 8);
     return strip_escapes(tail);
+}
+
+void Terminal::signal(int number)
+{
+    if (!exited_ && pid_ > 0 && kill(pid_, number) != 0)
+        throw std::runtime_error(std::string("kill: ") + strerror(errno));
+}
+
+void Terminal::read_modes()
+{
+    struct termios modes = {};
+    if (master_ < 0 || tcgetattr(master_, &modes) != 0)
+        return;
+    modes_.known = true;
+    modes_.echo = (modes.c_lflag & ECHO) != 0;
+    modes_.canonical = (modes.c_lflag & ICANON) != 0;
+}
+
+Terminal::Modes Terminal::modes()
+{
+    read_modes();
+    return modes_;
+}
+
+bool Terminal::on_alternate_screen() const
+{
+    size_t entered = raw_.rfind("\x1b[?1049h");
+    if (entered == std::string::npos)
+        return false;
+    size_t left = raw_.rfind("\x1b[?1049l");
+    return left == std::string::npos || left < entered;
 }
 
 void Terminal::dump_screen(const char *why) const

@@ -86,6 +86,22 @@ public:
     const std::string &raw_output() const { return raw_; }
     std::string output_after_curses() const;
 
+    // Sends a signal to the program alone (not to its process group), as a
+    // hang-up or a kill from another terminal would reach it.
+    void signal(int number);
+
+    // The line discipline's modes of the terminal as the program left them: read
+    // from the pty, or as they were when the program closed it.
+    struct Modes {
+        bool known = false;     // false when the pty could not be asked
+        bool echo = false;      // typed characters are echoed
+        bool canonical = false; // input is read line by line
+    };
+    Modes modes();
+    // True while the program's last switch to the alternate screen has not been
+    // undone, as the raw output shows.
+    bool on_alternate_screen() const;
+
     const std::string &workdir() const { return workdir_; }
     void dump_screen(const char *why) const;
 
@@ -101,7 +117,10 @@ private:
     int cols_ = 0;
     bool exited_ = false;
     int status_ = -1;
+    void read_modes();
+
     std::string raw_;
+    Modes modes_;
     std::string workdir_;
     bool own_workdir_ = false;
 };

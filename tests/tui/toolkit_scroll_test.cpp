@@ -125,13 +125,17 @@ TEST(ScrollWindow, TwentySixLinesShowThePosition)
     expect_result(terminal, "scroll result 0 count 26");
 }
 
-TEST(ScrollWindow, ResizeLeavesTheWindow)
+// A resize is no key of the user's: the window stays and still scrolls.
+TEST(ScrollWindow, ResizeKeepsTheWindowOpen)
 {
     scratch::Folder dir;
     std::string file = dir.write("list", toolkit::numbered_lines("line", 30));
     tui::Terminal terminal(toolkit::demo({"scroll", file}));
     ASSERT_TRUE(terminal.wait_for_text("line 24"));
     terminal.resize(42, 102);
+    terminal.key(tui::Key::Down);
+    ASSERT_TRUE(terminal.wait_for_text("line 25"));
+    terminal.send("q");
     expect_result(terminal, "scroll result 0 count 30");
 }
 
