@@ -28,6 +28,7 @@ enum : int {
     ORIM_SEARCH_NOT_RUN = -1,     // target not valid, or no pipe ("pipe" on standard error)
     ORIM_SEARCH_FORK_FAILED = -2, // the caller must leave curses, report "fork" and end with 1
     ORIM_SEARCH_BAD_MESSAGE = -3, // the child ended but its message was short or corrupt
+    ORIM_SEARCH_WAIT_FAILED = -4, // the child could not be waited for
 };
 
 // Waits until `child` ends and returns its result the way
@@ -67,8 +68,8 @@ int start_orim_search(const char *target, OrimSearchChild *child);
 
 // Waits for the child with `waitForChild` (null: a plain wait), then reads its
 // message into the record's table and closes the read end. The child's result
-// (0 success; a killed child gives 128 plus the signal), or
-// ORIM_SEARCH_BAD_MESSAGE. On any result but 0 the table is empty.
+// (0 success; a killed child gives 128 plus the signal), ORIM_SEARCH_BAD_MESSAGE
+// or ORIM_SEARCH_WAIT_FAILED. On any result but 0 the table is empty.
 int finish_orim_search(OrimSearchChild child, OrimSearchWait waitForChild, OrimConfig *config);
 
 // Clears the record's table, then start_orim_search and finish_orim_search on
