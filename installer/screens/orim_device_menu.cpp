@@ -157,7 +157,10 @@ void orim_device_gpu_name(const char *const *names, const bool *selected, int co
 {
     out[0] = '\0';
     for (int i = 0; i < count; ++i) {
-        if (!selected[i] || names[i] == nullptr || is_skippable_item_name(names[i]))
+        // An item without a code names nothing that is built: its name would
+        // stand beside an empty code list and keep the detected GPU away.
+        if (!selected[i] || names[i] == nullptr || is_skippable_item_name(names[i]) ||
+            extract_gfx_code(names[i]) == nullptr)
             continue;
         name_before_code(names[i], out);
         return;

@@ -34,9 +34,9 @@ size_t gfx_code_length(const char *code);
 // 255 characters is left out; no part of a code is ever stored.
 void orim_device_list(const char *const *names, const bool *selected, int count,
                       char (&out)[ORIM_LIST_LENGTH]);
-// The name of the first selected, non-skippable item: its text before "(",
-// without surrounding blanks and tabs. Empty when none has a "(" or the name
-// would not fit.
+// The name of the first selected, non-skippable item that has a code: its text
+// before "(", without surrounding blanks and tabs. Empty when there is none or
+// the name would not fit.
 void orim_device_gpu_name(const char *const *names, const bool *selected, int count,
                           char (&out)[ORIM_LIST_LENGTH]);
 // The "all" item: the first non-skippable item with a code whose name from the

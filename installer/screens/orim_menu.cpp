@@ -325,8 +325,12 @@ void process_orim_menu(MenuData *data)
     default:
         break;
     }
-    if (index == ORIM_ITEM_DEVICE || index == ORIM_ITEM_COMPO || index == ORIM_ITEM_UNINSTALL)
+    // Coming back from a submenu: its rows must go, and only an unposted menu
+    // draws its items again.
+    if (index == ORIM_ITEM_DEVICE || index == ORIM_ITEM_COMPO || index == ORIM_ITEM_UNINSTALL) {
+        unpost_menu(menuOrim.menu);
         wclear(menuOrim.win);
+    }
     orim_menu_draw(&menuOrim);
     // The verdict is drawn with the menu; a note about an empty list goes over it.
     if (messageShown)

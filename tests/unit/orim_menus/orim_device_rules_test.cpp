@@ -99,7 +99,8 @@ TEST(OrimDeviceRules, ListHoldsChosenCodesInMenuOrderOnce)
         {"two devices", {0, 1, 0, 1, 0, 0, 0}, "gfx1210,gfx1130", "Vela X300"},
         {"menu order, not the order chosen", {0, 0, 0, 1, 0, 0, 1}, "gfx1130,all", "Lumen Pro 9"},
         {"a duplicate code once", {0, 1, 1, 0, 0, 0, 0}, "gfx1210", "Vela X300"},
-        {"a code-less item adds nothing", {0, 0, 0, 0, 1, 0, 0}, "", "Lumen Legacy"},
+        {"a code-less item adds nothing", {0, 0, 0, 0, 1, 0, 0}, "", ""},
+        {"nor does it name the device", {0, 0, 0, 0, 1, 0, 1}, "all", "All supported devices"},
         {"the heading never counts", {1, 0, 0, 1, 0, 0, 0}, "gfx1130", "Lumen Pro 9"},
     };
     for (const ListCase &c : cases) {
