@@ -30,6 +30,19 @@ MenuItems orimPathsItems;
 char orimPathsHeading[MENU_TEXT_LENGTH];
 MenuData menuOrimUninstall;
 
+// The outcome of the last removal, said again after the redraw that follows it
+// (the redraw puts the conflict warning on the same line).
+enum class RemovalOutcome { None, Complete, Failed };
+RemovalOutcome lastRemoval = RemovalOutcome::None;
+
+void print_removal_outcome(RemovalOutcome outcome)
+{
+    if (outcome == RemovalOutcome::Complete)
+        print_menu_msg(orim_menu_record(), COLOR_PAIR(PAIR_GREEN), "%s", "Uninstall Complete.");
+    else if (outcome == RemovalOutcome::Failed)
+        print_menu_err_msg(orim_menu_record(), "%s", "Uninstall Failed.");
+}
+
 enum : int {
     LEGEND_COL = 65,
     LEGEND_TEXT_COL = 66,
@@ -375,6 +388,8 @@ void process_orim_uninstall_menu(MenuData *data)
     unpost_menu(menuOrimUninstall.menu);
     orim_uninstall_menu_draw(&menuOrimUninstall);
     post_menu(menuOrimUninstall.menu);
+    print_removal_outcome(lastRemoval);
+    lastRemoval = RemovalOutcome::None;
 }
 
 void uninstall_orim_paths()
@@ -387,9 +402,8 @@ void uninstall_orim_paths()
     char targetWord[ORIM_TARGET_WORD_LENGTH];
     const char *words[4];
     orim_uninstall_words(g_pOrimConfig->foundPaths[chosen], targetWord, words);
-    MenuData *stackMenu = orim_menu_record();
     if (execute_cmd_words(INSTALLER_SCRIPT, words, menuOrimUninstall.win) == 0) {
-        print_menu_msg(stackMenu, COLOR_PAIR(PAIR_GREEN), "%s", "Uninstall Complete.");
+        lastRemoval = RemovalOutcome::Complete;
         unselect_item(chosen);
         g_selected_path_index = -1;
         menu_set_item_select(&menuOrimUninstall, chosen, false);
@@ -400,7 +414,8 @@ void uninstall_orim_paths()
             g_pOrimConfig->installStatus = 0;
         }
     } else {
-        print_menu_err_msg(stackMenu, "%s", "Uninstall Failed.");
+        lastRemoval = RemovalOutcome::Failed;
     }
+    print_removal_outcome(lastRemoval);
     wrefresh(menuOrimUninstall.win);
 }
