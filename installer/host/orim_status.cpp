@@ -131,6 +131,25 @@ bool package_version_text(const char *path, char (&version)[ORIM_VERSION_TEXT_LE
     return true;
 }
 
+bool is_version_character(char c)
+{
+    return (c >= '0' && c <= '9') || c == '.';
+}
+
+// True when `version` stands in `listing` as a whole version, not as part of a
+// longer one: 7.0.1 is in "orim-core 7.0.1-1" but not in "orim-core7.0.10".
+bool mentions_version(const char *listing, const char *version)
+{
+    size_t length = strlen(version);
+    for (const char *hit = strstr(listing, version); hit != nullptr;
+         hit = strstr(hit + 1, version)) {
+        bool startsClean = hit == listing || !is_version_character(hit[-1]);
+        if (startsClean && !is_version_character(hit[length]))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 size_t encode_found_paths(const char foundPaths[FOUND_PATH_MAX][FOUND_PATH_LENGTH], int count,
@@ -276,7 +295,8 @@ int check_target_for_package_install(const char *target, const char *path, int f
         }
     }
     char listing[ORIM_PACKAGE_LISTING_LENGTH];
-    if (get_orim_core_pkg(family, listing, sizeof(listing)) == 0 && strstr(listing, version))
+    if (get_orim_core_pkg(family, listing, sizeof(listing)) == 0 &&
+        mentions_version(listing, version))
         return 1;
     return 0;
 }

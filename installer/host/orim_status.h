@@ -84,7 +84,8 @@ int find_orim_with_progress(OrimConfig *config, const char *target, OrimSearchWa
 // 1 when the package manager owns the copy at `path` found under `target`: only a
 // copy in the default location under target "/" or "/opt" can be, and then when
 // "apt list --installed" (family 0) or "rpm -qa" lists orim-core followed by the
-// copy's version, or the core package listing mentions the version. Else 0.
+// copy's version, or the core package listing mentions the version as a whole
+// (7.0.1 is not mentioned by "7.0.10" or "17.0.1"). Else 0.
 // `family` is osFamily, as for the other package checks.
 int check_target_for_package_install(const char *target, const char *path, int family);
 
