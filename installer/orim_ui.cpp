@@ -5,6 +5,7 @@
 #include "offline_config.h"
 #include "screens/driver_menu.h"
 #include "screens/main_menu.h"
+#include "screens/orim_menu.h"
 #include "screens/post_menu.h"
 #include "screens/pre_menu.h"
 #include "toolkit/terminal_setup.h"
@@ -72,6 +73,7 @@ int main()
     if (create_main_menu(&mainMenu, mainWindow, &offlineConfig) != 0)
         exit_error("ERROR: Failed to create the main menu. Exiting.");
     create_pre_menu_window(mainWindow);
+    create_orim_menu_window(mainWindow);
     create_driver_menu_window(mainWindow);
     create_post_menu_window(mainWindow);
 
@@ -84,6 +86,7 @@ int main()
 
     destroy_menu(&mainMenu);
     destroy_pre_menu_window();
+    destroy_orim_menu_window();
     destroy_driver_menu_window();
     destroy_post_menu_window();
     delwin(mainWindow);

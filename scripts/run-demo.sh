@@ -1,5 +1,8 @@
 #!/usr/bin/env bash
 # Copies the sample kit to a temporary folder and runs the installer front end in it.
+# Beside the kit it prepares a sample install target holding two installed copies
+# of the stack (one of the kit's own version, one older), so the status check and
+# the uninstall menu can be tried without touching the host.
 set -euo pipefail
 program=$(realpath "$1")
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -7,8 +10,25 @@ scratch=$(mktemp -d /tmp/orim-demo.XXXXXX)
 trap 'rm -rf "$scratch"' EXIT
 cp -a "$top/kit/." "$scratch/"
 cd "$scratch"
+
+# Line 2 of VERSION is the stack version the installer looks for.
+kit_version=$(sed -n 2p VERSION)
+sample_target="$scratch/sample target"
+mkdir -p "$sample_target/orim/core-$kit_version" "$sample_target/older/orim/core-6.4.2"
+
+show_sample_target() {
+  echo "Sample install target with two installed copies (Orim $kit_version and 6.4.2):"
+  echo "  $sample_target"
+}
+show_sample_target
+echo "In Orim Options, switch Install Orim on and set Orim Install Path to it."
+if [[ -t 0 ]]; then
+  read -r -p "Press Enter to start the installer. " _
+fi
+
 status=0
 "$program" || status=$?
+show_sample_target
 if [[ -d logs ]]; then
   echo "The kit's script recorded:"
   cat logs/*.log 2>/dev/null || true

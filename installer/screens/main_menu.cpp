@@ -4,6 +4,7 @@
 #include "common/bounded_copy.h"
 #include "screens/driver_menu.h"
 #include "screens/main_menu_install.h"
+#include "screens/orim_menu.h"
 #include "screens/post_menu.h"
 #include "screens/pre_menu.h"
 
@@ -146,8 +147,7 @@ void handle_key_enter(ITEM *item, MenuData *data, bool *quit, bool *installChose
         do_pre_menu();
         break;
     case MAIN_MENU_ORIM_INDEX:
-        // The stack options menu opens here once it exists; what it leaves behind
-        // decides whether "< INSTALL >" may be taken.
+        do_orim_menu();
         set_install_state(data);
         break;
     case MAIN_MENU_DRIVER_INDEX:

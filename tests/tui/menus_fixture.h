@@ -36,6 +36,7 @@ struct HostState {
     bool dkms = false;          // the dkms package is installed
     bool driverPackage = false; // the driver's dkms package is installed
     std::string dkmsListing;    // what "dkms status" prints
+    std::string extraInstalled; // further "apt list --installed" lines, each ending in "\n"
 };
 
 inline const char *STAND_IN_SCRIPT = R"(#!/bin/sh
@@ -105,6 +106,7 @@ public:
             installed += "dkms/stable,now 3.0.10-8+deb12u1 all [installed]\n";
         if (state.driverPackage)
             installed += "vazire-dkms/now 6.12.4 all [installed,local]\n";
+        installed += state.extraInstalled;
         bin_.write("installed.txt", installed);
         bin_.write("dkms_status.txt", state.dkmsListing);
         const std::string list = bin_.path() + "/installed.txt";
@@ -124,6 +126,33 @@ public:
     }
 
     int apt_runs() const { return count_lines(bin_.path() + "/apt_calls.log"); }
+
+    // Puts the sample kit's own installer script back in place of the stand-in:
+    // it records every call in logs/orim-installer.log, one argument per line.
+    void use_kit_script() const
+    {
+        std::filesystem::copy_file(tui::kit_source_dir() + "/orim-installer.sh",
+                                   kit_.path() + "/orim-installer.sh",
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
+
+    // The calls the kit's own script recorded, each as its list of arguments.
+    std::vector<std::vector<std::string>> script_calls() const
+    {
+        std::vector<std::vector<std::string>> calls;
+        std::ifstream in(kit_.path() + "/logs/orim-installer.log");
+        for (std::string line; std::getline(in, line);) {
+            if (line.rfind("# ", 0) == 0)
+                calls.emplace_back();
+            else if (!calls.empty() && line.size() >= 2 && line.front() == '[' &&
+                     line.back() == ']')
+                calls.back().push_back(line.substr(1, line.size() - 2));
+        }
+        return calls;
+    }
+
+    // One more environment variable for the installer.
+    void env(const std::string &name, const std::string &value) { env_.push_back({name, value}); }
 
     // Every recorded run of the installer script, in order.
     std::vector<std::string> calls() const
@@ -265,6 +294,50 @@ inline bool wait_main_menu(tui::Terminal &terminal)
         return false;
     terminal.settle(300);
     return true;
+}
+
+// Window row of the highlighted item of a menu, -1 when none. In a menu where
+// several items can be chosen, curses also marks each chosen item with " > ",
+// drawn in the menu's highlight attributes (bold, or white on blue); the
+// current item's mark is plain.
+inline int current_item_row(const tui::Terminal &terminal)
+{
+    for (int r = 3; r < 26; ++r) {
+        for (int c = 1; c < 8; ++c) {
+            tui::Cell cell = terminal.cell(row(r), col(c));
+            if (cell.text == ">" && !cell.bold && cell.bg != 4)
+                return r;
+        }
+    }
+    return -1;
+}
+
+// Moves the highlight onto the item showing `name`, one key at a time.
+inline bool move_to_item(tui::Terminal &terminal, const std::string &name)
+{
+    for (int step = 0; step < 70; ++step) {
+        int target = terminal.find_text(name).first - WIN_ROW;
+        int current = current_item_row(terminal);
+        if (target < 0 || current < 0)
+            break;
+        if (current == target)
+            return true;
+        terminal.key(current < target ? tui::Key::Down : tui::Key::Up);
+        std::string before = terminal.screen_text();
+        if (!terminal.wait_until([&] { return terminal.screen_text() != before; }, 3000,
+                                 "the highlight to move"))
+            break;
+        terminal.settle(100);
+    }
+    terminal.dump_screen(("cannot reach item " + name).c_str());
+    return false;
+}
+
+// The selection mark beside an item: "X", or " " when it is not chosen.
+inline std::string mark_beside(const tui::Terminal &terminal, const std::string &name)
+{
+    int r = terminal.find_text(name).first;
+    return r < 0 ? std::string("?") : terminal.cell(r, col(2)).text;
 }
 
 } // namespace menus

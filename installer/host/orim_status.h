@@ -1,0 +1,136 @@
+// The deciding half of the stack's installation status check: search the target
+// in a child process, decide which found copy is this stack's version and whether
+// the package manager owns it, and word the verdict. Nothing here draws; the stack
+// options screen waits for the child behind its progress bar (through the wait
+// function it passes in), rebuilds its uninstall list and puts the verdict on the
+// message line.
+#ifndef ORIM_INSTALLER_ORIM_STATUS_H
+#define ORIM_INSTALLER_ORIM_STATUS_H
+
+#include "offline_config.h"
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdint>
+
+enum : int {
+    // How often the screen's progress bar moves while the search runs.
+    ORIM_SEARCH_POLL_MICROSECONDS = 5000,
+    // The search child's message: the count, then each found path as a whole entry.
+    ORIM_SEARCH_MESSAGE_HEADER = 4,
+    ORIM_SEARCH_MESSAGE_MAX = ORIM_SEARCH_MESSAGE_HEADER + FOUND_PATH_MAX * FOUND_PATH_LENGTH,
+    ORIM_STATUS_TEXT_LENGTH = 160,
+};
+
+// Results of find_orim_with_progress besides the child's own result.
+enum : int {
+    ORIM_SEARCH_NOT_RUN = -1,     // target not valid, or no pipe ("pipe" on standard error)
+    ORIM_SEARCH_FORK_FAILED = -2, // the caller must leave curses, report "fork" and end with 1
+    ORIM_SEARCH_BAD_MESSAGE = -3, // the child ended but its message was short or corrupt
+    ORIM_SEARCH_WAIT_FAILED = -4, // the child could not be waited for
+};
+
+// Waits until `child` ends and returns its result the way
+// child_result_from_wait_status gives it (exit status, or 128 plus the signal).
+// The screen passes one that sweeps the progress bar every
+// ORIM_SEARCH_POLL_MICROSECONDS; null waits quietly.
+using OrimSearchWait = int (*)(pid_t child);
+
+// ---------------------------------------------------------------------------
+// The search child and its message
+// ---------------------------------------------------------------------------
+
+// Writes the message for `count` entries of `foundPaths` into `message`: 4 bytes
+// of count in host order, then each entry whole (1024 bytes). Returns the bytes
+// written, or 0 when `count` is outside 0..50 or `size` is too small.
+size_t encode_found_paths(const char foundPaths[FOUND_PATH_MAX][FOUND_PATH_LENGTH], int count,
+                          unsigned char *message, size_t size);
+
+// Reads one message from `fd` until it is complete, retrying short reads and
+// interrupted ones, into `foundPaths` and `count`. Every entry read is terminated
+// even if the sender's was not. 0 on a whole message; -1 when the stream ends
+// early, a read fails, or the count is outside 0..50 (count then 0).
+int read_found_paths(int fd, char foundPaths[FOUND_PATH_MAX][FOUND_PATH_LENGTH], int *count);
+
+// The running search: the child's pid and the read end of its message pipe.
+struct OrimSearchChild {
+    pid_t pid;
+    int readFd;
+};
+
+// Makes the pipe and forks a child that runs find_orim_installed on `target` with
+// standard output on /dev/null (standard error stays, so the 50-copies warning is
+// seen), writes its message and ends with the search's result (0, or 255 for -1).
+// 0 with `child` filled; ORIM_SEARCH_NOT_RUN when there is no pipe;
+// ORIM_SEARCH_FORK_FAILED when there is no child.
+int start_orim_search(const char *target, OrimSearchChild *child);
+
+// Waits for the child with `waitForChild` (null: a plain wait), then reads its
+// message into the record's table and closes the read end. The child's result
+// (0 success; a killed child gives 128 plus the signal), ORIM_SEARCH_BAD_MESSAGE
+// or ORIM_SEARCH_WAIT_FAILED. On any result but 0 the table is empty.
+int finish_orim_search(OrimSearchChild child, OrimSearchWait waitForChild, OrimConfig *config);
+
+// Clears the record's table, then start_orim_search and finish_orim_search on
+// `target`. ORIM_SEARCH_NOT_RUN without searching when the record's
+// targetPathValid is not 1. 0 means the table holds the copies found.
+int find_orim_with_progress(OrimConfig *config, const char *target, OrimSearchWait waitForChild);
+
+// ---------------------------------------------------------------------------
+// Deciding
+// ---------------------------------------------------------------------------
+
+// 1 when the package manager owns the copy at `path` found under `target`: only a
+// copy in the default location under target "/" or "/opt" can be, and then when
+// "apt list --installed" (family 0) or "rpm -qa" lists orim-core followed by the
+// copy's version, or the core package listing mentions the version as a whole
+// (7.0.1 is not mentioned by "7.0.10" or "17.0.1"). Else 0.
+// `family` is osFamily, as for the other package checks.
+int check_target_for_package_install(const char *target, const char *path, int family);
+
+// True when the copy at `path` has the same major.minor as `stackVersion`, read as
+// numbers from the copy's own version (after "core-" in its last component) and
+// from the stack version text. 17.0 and a folder "7.0-old" above 6.4 are not 7.0.
+bool is_same_stack_version(const char *path, const char *stackVersion);
+
+// What a status check did, for the screen to follow up on.
+enum class OrimStatusOutcome {
+    NotChecked, // target not valid: nothing changed, nothing to draw
+    Searched,   // copies found: rebuild the uninstall list from the table
+    NoCopies,   // the search failed or found nothing: the old uninstall list stays
+    ForkFailed, // no child: leave curses, report "fork" and end the installer with 1
+};
+
+// The whole check over the record: resets installFound, installStatus and both
+// indices, searches the target (through find_orim_with_progress), and marks the
+// first same-version copy in ascending order as the package manager's
+// (installStatus 1, pkgInstallIndex) or a runfile's (installStatus 2,
+// runfileInstallIndex). `stackVersion` is line 2 of versionLines.
+OrimStatusOutcome check_orim_install_status(OrimConfig *config, const char *stackVersion,
+                                            int family, OrimSearchWait waitForChild);
+
+// Whether "Uninstall Orim" may be chosen after a check: a same-version copy was
+// found and it is a runfile copy or more copies exist.
+bool orim_uninstall_selectable(const OrimConfig *config);
+
+// How the verdict is shown on the message line.
+enum class OrimVerdictKind {
+    Clear,   // clear_menu_msg
+    Normal,  // print_menu_msg in `colourPair`
+    Warning, // print_menu_warning_msg
+    Error,   // print_menu_err_msg
+};
+
+struct OrimStatusVerdict {
+    OrimVerdictKind kind;
+    short colourPair; // the pair the message is drawn in (0 when cleared)
+    char text[ORIM_STATUS_TEXT_LENGTH];
+};
+
+// The verdict for the record's current fields, first match wins: stack off,
+// invalid path, then installStatus 0, 1, 2 or anything else. `stackVersion` is
+// the full version shown in the text.
+OrimStatusVerdict orim_status_verdict(const OrimConfig *config, const char *stackVersion);
+
+#endif

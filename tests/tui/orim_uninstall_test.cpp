@@ -1,0 +1,163 @@
+// The uninstall menu as a user sees it: the copies found under the target with
+// their type letters, and the removal of a chosen copy through the kit's script.
+#include "menus_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using menus::Kit;
+using menus::move_to_item;
+using menus::text_at;
+using tui::Key;
+
+using Call = std::vector<std::string>;
+
+// Stack on, target `target`, then into the uninstall menu.
+bool open_uninstall(tui::Terminal &terminal, const std::string &target)
+{
+    if (!menus::wait_main_menu(terminal))
+        return false;
+    terminal.key(Key::Down);
+    terminal.key(Key::Enter);
+    if (!menus::wait_text_settled(terminal, "Uninstall Orim"))
+        return false;
+    terminal.key(Key::Enter);
+    if (!menus::wait_settled(terminal, [&] { return text_at(terminal, 5, 29) == "yes"; }))
+        return false;
+    if (!move_to_item(terminal, "Orim Install Path"))
+        return false;
+    terminal.key(Key::Enter);
+    terminal.key(Key::CtrlD);
+    terminal.type(target);
+    terminal.key(Key::Enter);
+    if (!terminal.wait_for_text(target) || !move_to_item(terminal, "Uninstall Orim"))
+        return false;
+    if (!terminal.wait_until([&] { return !menus::is_grey(terminal, "Uninstall Orim"); }))
+        return false;
+    terminal.key(Key::Enter);
+    return menus::wait_text_settled(terminal, "Install Locations:");
+}
+
+// Chooses the copy at `path` and takes "<UNINSTALL>".
+bool uninstall(tui::Terminal &terminal, const std::string &path)
+{
+    if (!move_to_item(terminal, path))
+        return false;
+    terminal.key(Key::Space);
+    if (!menus::wait_message(terminal, "Uninstall: " + path))
+        return false;
+    if (!move_to_item(terminal, "<UNINSTALL>"))
+        return false;
+    terminal.key(Key::Enter);
+    return menus::wait_message(terminal, "Uninstall Complete.");
+}
+
+// The type letter standing beside the row that shows `text`.
+std::string letter_beside(const tui::Terminal &terminal, const std::string &text)
+{
+    int r = terminal.find_text(text).first;
+    return r < 0 ? std::string("?") : terminal.cell(r, menus::col(3)).text;
+}
+
+TEST(OrimUninstall, RemovesARunfileCopyWithThePrefixAsOneWord)
+{
+    Kit kit;
+    kit.use_kit_script();
+    scratch::Folder targets;
+    const std::string target = targets.at("my stack");
+    std::filesystem::create_directories(target + "/orim/core-7.0.0");
+    std::filesystem::create_directories(target + "/old/orim/core-6.4.2");
+    tui::Terminal terminal(kit.options());
+    ASSERT_TRUE(open_uninstall(terminal, target));
+
+    EXPECT_TRUE(terminal.screen_contains("Orim 7.0.1 Install Locations: 2"));
+    EXPECT_EQ(letter_beside(terminal, target + "/old/orim/core-6.4.2"), "R");
+    EXPECT_EQ(letter_beside(terminal, target + "/orim/core-7.0.0"), "C");
+    EXPECT_TRUE(terminal.screen_contains("P Package manager"));
+    EXPECT_TRUE(terminal.screen_contains("C Runfile Conflict"));
+    EXPECT_TRUE(terminal.screen_contains("R Runfile"));
+
+    ASSERT_TRUE(uninstall(terminal, target + "/old/orim/core-6.4.2"));
+    EXPECT_EQ(kit.script_calls(),
+              (std::vector<Call>{{"target=" + target + "/old", "gfx=all", "uninstall-orim"}}));
+    EXPECT_TRUE(menus::is_grey(terminal, target + "/old/orim/core-6.4.2"));
+
+    ASSERT_TRUE(uninstall(terminal, target + "/orim/core-7.0.0"));
+    EXPECT_EQ(kit.script_calls().back(), (Call{"target=" + target, "gfx=all", "uninstall-orim"}));
+}
+
+TEST(OrimUninstall, EveryListedCopyStaysReachableAfterRemovals)
+{
+    Kit kit;
+    kit.use_kit_script();
+    scratch::Folder targets;
+    const std::string target = targets.at("t");
+    const char *versions[] = {"6.1.0", "6.2.0", "6.3.0"};
+    for (const char *version : versions)
+        std::filesystem::create_directories(target + "/v" + version + "/orim/core-" + version);
+    std::filesystem::create_directories(target + "/orim/core-7.0.0");
+    tui::Terminal terminal(kit.options());
+    ASSERT_TRUE(open_uninstall(terminal, target));
+
+    // Removing the first copies must not cut the list short: the last entry
+    // (the fourth) can still be chosen and removed in the same visit.
+    ASSERT_TRUE(uninstall(terminal, target + "/v6.1.0/orim/core-6.1.0"));
+    ASSERT_TRUE(uninstall(terminal, target + "/v6.2.0/orim/core-6.2.0"));
+    ASSERT_TRUE(uninstall(terminal, target + "/orim/core-7.0.0"));
+    std::vector<Call> calls = kit.script_calls();
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[2], (Call{"target=" + target, "gfx=all", "uninstall-orim"}));
+    EXPECT_EQ(letter_beside(terminal, target + "/orim/core-7.0.0"), "C");
+}
+
+TEST(OrimUninstall, TypeLettersFollowTheRowsShownWithThirtyCopies)
+{
+    Kit kit;
+    scratch::Folder targets;
+    const std::string target = targets.at("many");
+    std::vector<std::string> paths;
+    for (int i = 10; i < 39; ++i) {
+        std::string version = "6." + std::to_string(i) + ".0";
+        paths.push_back(target + "/v" + version + "/orim/core-" + version);
+    }
+    paths.push_back(target + "/orim/core-7.0.0"); // sorts last: the conflict
+    for (const std::string &path : paths)
+        std::filesystem::create_directories(path);
+    tui::Terminal terminal(kit.options());
+    ASSERT_TRUE(open_uninstall(terminal, target));
+    EXPECT_TRUE(terminal.screen_contains("Install Locations: 30"));
+
+    auto check_rows = [&] {
+        // Rows 5 to 22 show the menu; each shown path has its own letter, and
+        // no letter stands on a row without a path.
+        for (int r = 5; r <= 25; ++r) {
+            std::string rowText = text_at(terminal, r, 4, 60);
+            std::string letter = terminal.cell(menus::row(r), menus::col(3)).text;
+            bool isPath = rowText.find("/orim/core-") != std::string::npos;
+            SCOPED_TRACE("row " + std::to_string(r) + ": " + rowText);
+            if (!isPath)
+                EXPECT_EQ(letter, " ");
+            else if (rowText.find(target + "/orim/core-7.0.0") != std::string::npos)
+                EXPECT_EQ(letter, "C");
+            else
+                EXPECT_EQ(letter, "R");
+        }
+    };
+    check_rows();
+    ASSERT_TRUE(move_to_item(terminal, "<DONE>")); // scrolls to the end of the list
+    EXPECT_TRUE(terminal.screen_contains(target + "/orim/core-7.0.0"));
+    check_rows();
+    // And back to the top, one row at a time.
+    menus::press(terminal, Key::Up, 34);
+    ASSERT_TRUE(menus::wait_settled(
+        terminal, [&] { return text_at(terminal, 5, 7).rfind(paths[0], 0) == 0; }));
+    check_rows();
+}
+
+} // namespace

@@ -1,0 +1,214 @@
+// The search for installed copies on real folder trees: its depth, the payload it
+// leaves out, the 50-entry limit, the version order, roots with blanks or a
+// leading dash, and "/" searching /opt.
+#include "child_process.h"
+#include "orim_tree.h"
+#include "scratch.h"
+
+#include "host/orim_discovery.h"
+
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using orim_tree::entries;
+using orim_tree::make_folders;
+using Paths = std::vector<std::string>;
+
+struct Search {
+    int result;
+    int count;
+    Paths found;
+};
+
+Search search(const std::string &root)
+{
+    auto table = std::make_unique<orim_tree::Table>();
+    Search outcome{};
+    outcome.count = -7;
+    outcome.result = find_orim_installed(root.c_str(), table->rows, &outcome.count);
+    if (outcome.result == 0)
+        outcome.found = entries(table->rows, outcome.count);
+    return outcome;
+}
+
+TEST(FindOrimInstalled, ReportsCopiesFourLevelsDownButNotFive)
+{
+    scratch::Folder root;
+    make_folders(root.path(), {"a/b/orim/core-7.0.0", "a/b/c/orim/core-6.4.0"});
+    Search outcome = search(root.path());
+    EXPECT_EQ(outcome.result, 0);
+    EXPECT_EQ(outcome.found, Paths{root.at("a/b/orim/core-7.0.0")});
+}
+
+TEST(FindOrimInstalled, ReportsOnlyCoreFoldersInsideAnOrimFolder)
+{
+    scratch::Folder root;
+    make_folders(root.path(),
+                 {"orim/core-7.0.0", "orim/core-7.0.0/sub", "other/core-6.0", "orim/lib-7.0"});
+    root.write("x/orim/core-5.0", "a file, not a folder");
+    Search outcome = search(root.path());
+    EXPECT_EQ(outcome.found, Paths{root.at("orim/core-7.0.0")});
+}
+
+struct PayloadCase {
+    const char *name;
+    const char *rootBelowScratch; // the search root, under the scratch folder
+    const char *left_out;         // a copy inside the payload
+    const char *kept;             // a copy beside it that is reported
+};
+
+TEST(FindOrimInstalled, LeavesOutCopiesInsideAnUnpackedInstallerPayload)
+{
+    const PayloadCase cases[] = {
+        {"anything below orim-installer/component-orim", "kit",
+         "orim-installer/component-orim/orim/core-7.0.0", "orim-installer/other/orim/core-6.0.0"},
+        {"core folders of the base tree", "kit/component-orim", "base/x/orim/core-7.0.0",
+         "extra/x/orim/core-6.0.0"},
+        {"core folders of the gfx trees", "kit/component-orim", "gfx942/x/orim/core-7.0.0",
+         "gpu942/x/orim/core-6.0.0"},
+    };
+    for (const PayloadCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        scratch::Folder scratchRoot;
+        std::string root = scratchRoot.at(c.rootBelowScratch);
+        make_folders(root, {c.left_out, c.kept});
+        Search outcome = search(root);
+        EXPECT_EQ(outcome.found, Paths{root + "/" + c.kept});
+    }
+}
+
+// Fifty copies in folders c00 to c49 (51 with c50), versions 1.<n>.
+void make_copies(const scratch::Folder &root, int count)
+{
+    for (int n = 0; n < count; ++n) {
+        char folder[64];
+        snprintf(folder, sizeof(folder), "c%02d/orim/core-1.%d", n, n);
+        make_folders(root.path(), {folder});
+    }
+}
+
+const char *const TOO_MANY_WARNING =
+    "Warning: Maximum number of paths reached. Some paths may not be stored.\n";
+
+TEST(FindOrimInstalled, StoresFiftyCopiesWithoutAWarning)
+{
+    scratch::Folder root;
+    scratch::Folder logs;
+    make_copies(root, 50);
+    Search outcome;
+    {
+        scratch::CapturedOutput captured(logs.at("stderr"), STDERR_FILENO);
+        outcome = search(root.path());
+    }
+    EXPECT_EQ(outcome.result, 0);
+    ASSERT_EQ(outcome.count, 50);
+    EXPECT_EQ(outcome.found.front(), root.at("c00/orim/core-1.0"));
+    EXPECT_EQ(outcome.found.back(), root.at("c49/orim/core-1.49"));
+    EXPECT_EQ(scratch::read_file(logs.at("stderr")), "");
+}
+
+TEST(FindOrimInstalled, StoresFiftyOfFiftyOneCopiesAndWarnsOnce)
+{
+    scratch::Folder root;
+    scratch::Folder logs;
+    make_copies(root, 51);
+    Search outcome;
+    {
+        scratch::CapturedOutput captured(logs.at("stderr"), STDERR_FILENO);
+        outcome = search(root.path());
+    }
+    EXPECT_EQ(outcome.result, 0);
+    EXPECT_EQ(outcome.count, 50);
+    EXPECT_EQ(outcome.found.size(), 50U);
+    EXPECT_EQ(scratch::read_file(logs.at("stderr")), TOO_MANY_WARNING);
+}
+
+TEST(FindOrimInstalled, SortsCopiesByVersionNumbers)
+{
+    scratch::Folder root;
+    make_folders(root.path(), {"a/orim/core-7.0", "b/orim/core-6.4.10", "c/orim/core-6.4.9"});
+    Search outcome = search(root.path());
+    EXPECT_EQ(outcome.found, (Paths{root.at("c/orim/core-6.4.9"), root.at("b/orim/core-6.4.10"),
+                                    root.at("a/orim/core-7.0")}));
+}
+
+TEST(FindOrimInstalled, SearchesARootWithABlankAsOneFolder)
+{
+    scratch::Folder scratchRoot;
+    // Split at the blank, the search would look into "my" instead.
+    make_folders(scratchRoot.path(), {"my stack/orim/core-7.0.0", "my/orim/core-1.0.0"});
+    Search outcome = search(scratchRoot.at("my stack"));
+    EXPECT_EQ(outcome.result, 0);
+    EXPECT_EQ(outcome.found, Paths{scratchRoot.at("my stack/orim/core-7.0.0")});
+}
+
+TEST(FindOrimInstalled, SearchesARelativeRootThatBeginsWithADash)
+{
+    scratch::Folder scratchRoot;
+    make_folders(scratchRoot.path(), {"-newer/orim/core-7.0.0"});
+    scratchRoot.write("-newer/keep", "find must not read the root as an option");
+    auto outcome = child_process::run([&] {
+        ASSERT_EQ(chdir(scratchRoot.path().c_str()), 0);
+        Search found = search("-newer");
+        EXPECT_EQ(found.result, 0);
+        EXPECT_EQ(found.found, Paths{"./-newer/orim/core-7.0.0"});
+    });
+    EXPECT_EQ(outcome, child_process::Outcome::passed);
+    EXPECT_TRUE(scratch::exists(scratchRoot.at("-newer/keep")));
+}
+
+TEST(FindOrimInstalled, RefusesRootsItCannotSearch)
+{
+    scratch::Folder scratchRoot;
+    make_folders(scratchRoot.path(), {"orim/core-7.0.0", "empty"});
+    const std::string tooLong = "/" + std::string(255, 'a');
+    const struct {
+        const char *name;
+        std::string root;
+    } cases[] = {
+        {"empty", ""},
+        {"a disallowed character", scratchRoot.path() + ";true"},
+        {"longer than 255 characters", tooLong},
+        {"missing", scratchRoot.at("missing")},
+        {"holding no copy", scratchRoot.at("empty")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Search outcome = search(c.root);
+        EXPECT_EQ(outcome.result, -1);
+        EXPECT_EQ(outcome.count, 0);
+    }
+    auto table = std::make_unique<orim_tree::Table>();
+    int count = -7;
+    EXPECT_EQ(find_orim_installed(nullptr, table->rows, &count), -1);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(find_orim_installed(scratchRoot.path().c_str(), table->rows, nullptr), -1);
+}
+
+TEST(FindOrimInstalled, RootSlashSearchesOpt)
+{
+    RUN_WITH_PRIVATE_MOUNTS(
+        [] {
+            return mount("orim-opt", "/opt", "tmpfs", 0, nullptr) == 0 &&
+                   mount("orim-tmp", "/mnt", "tmpfs", 0, nullptr) == 0;
+        },
+        [] {
+            make_folders("/opt", {"orim/core-7.0.0", "orim-6.4.0/orim/core-6.4.0"});
+            // Four levels below "/" but outside /opt: a whole-system search finds it.
+            make_folders("/mnt", {"x/orim/core-9.0.0"});
+            Search outcome = search("/");
+            EXPECT_EQ(outcome.result, 0);
+            EXPECT_EQ(outcome.found,
+                      (Paths{"/opt/orim-6.4.0/orim/core-6.4.0", "/opt/orim/core-7.0.0"}));
+        });
+}
+
+} // namespace
