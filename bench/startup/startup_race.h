@@ -1,0 +1,39 @@
+// Time from starting a program in a pseudo-terminal to its first full frame, and
+// the figures the start-up race reports.
+#ifndef ORIM_BENCH_STARTUP_RACE_H
+#define ORIM_BENCH_STARTUP_RACE_H
+
+#include "pty_terminal.h"
+
+#include <string>
+#include <vector>
+
+namespace startup
+{
+
+// One program in the race. The frame counts as full once both texts are on the
+// screen: the one drawn last among the items and the control line.
+struct Contender {
+    std::string name;
+    tui::LaunchOptions launch;
+    std::string lastItem;
+    std::string controlLine;
+    std::string quitBytes; // sent once the frame is full, so the program ends by itself
+};
+
+// Milliseconds from the fork to the first full frame; negative when the frame
+// did not come within timeout_ms (the screen is then printed to standard error).
+double time_to_full_frame(const Contender &contender, int timeout_ms);
+
+// Middle value of the figures (mean of the two middle ones for an even count);
+// 0 for no figures.
+double median(std::vector<double> figures);
+
+// Each first figure over its second; pairs whose second figure is not positive
+// are left out.
+std::vector<double> ratios(const std::vector<double> &numerators,
+                           const std::vector<double> &denominators);
+
+} // namespace startup
+
+#endif
