@@ -54,7 +54,7 @@ public:
             return;
         path_ = pattern;
         std::error_code error;
-        fs::copy(tui::kit_source_dir(), path_,
+        fs::copy(ORIM_KIT_SOURCE_DIR, path_,
                  fs::copy_options::recursive | fs::copy_options::copy_symlinks, error);
         if (error)
             path_.clear();
@@ -78,10 +78,10 @@ startup::Contender installer_contender(const std::string &kit)
 {
     startup::Contender installer;
     installer.name = "orim_ui";
-    installer.launch.program = ORIM_UI_PATH;
-    installer.launch.rows = kRows;
-    installer.launch.cols = kCols;
-    installer.launch.workdir = kit;
+    installer.program = ORIM_UI_PATH;
+    installer.rows = kRows;
+    installer.cols = kCols;
+    installer.workdir = kit;
     installer.lastItem = "< INSTALL >";
     installer.controlLine = "F1 to exit";
     installer.quitBytes = "\x1bOP"; // F1
@@ -92,29 +92,29 @@ startup::Contender dialog_contender(const std::string &program, const std::strin
 {
     startup::Contender dialog;
     dialog.name = "dialog";
-    dialog.launch.program = program;
-    dialog.launch.args = {"--title",
-                          "Orim Runfile Installer",
-                          "--menu",
-                          "Choose a step",
-                          "15",
-                          "60",
-                          "6",
-                          "1",
-                          "Pre-Install Configuration",
-                          "2",
-                          "Orim Options",
-                          "3",
-                          "Driver Options",
-                          "4",
-                          "Post-Install Configuration",
-                          "5",
-                          "Install",
-                          "6",
-                          "Leave the installer"};
-    dialog.launch.rows = kRows;
-    dialog.launch.cols = kCols;
-    dialog.launch.workdir = kit;
+    dialog.program = program;
+    dialog.args = {"--title",
+                   "Orim Runfile Installer",
+                   "--menu",
+                   "Choose a step",
+                   "15",
+                   "60",
+                   "6",
+                   "1",
+                   "Pre-Install Configuration",
+                   "2",
+                   "Orim Options",
+                   "3",
+                   "Driver Options",
+                   "4",
+                   "Post-Install Configuration",
+                   "5",
+                   "Install",
+                   "6",
+                   "Leave the installer"};
+    dialog.rows = kRows;
+    dialog.cols = kCols;
+    dialog.workdir = kit;
     dialog.lastItem = "Leave the installer";
     dialog.controlLine = "<Cancel>";
     dialog.quitBytes = "\x1b"; // Escape

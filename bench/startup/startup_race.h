@@ -3,8 +3,6 @@
 #ifndef ORIM_BENCH_STARTUP_RACE_H
 #define ORIM_BENCH_STARTUP_RACE_H
 
-#include "pty_terminal.h"
-
 #include <string>
 #include <vector>
 
@@ -12,17 +10,22 @@ namespace startup
 {
 
 // One program in the race. The frame counts as full once both texts are on the
-// screen: the one drawn last among the items and the control line.
+// screen: the last menu item and the control line.
 struct Contender {
     std::string name;
-    tui::LaunchOptions launch;
+    std::string program; // absolute path
+    std::vector<std::string> args;
+    std::string workdir;
+    int rows = 40;
+    int cols = 100;
     std::string lastItem;
     std::string controlLine;
     std::string quitBytes; // sent once the frame is full, so the program ends by itself
 };
 
-// Milliseconds from the fork to the first full frame; negative when the frame
-// did not come within timeout_ms (the screen is then printed to standard error).
+// Milliseconds from the fork to the first full frame; negative when the frame did
+// not come within timeout_ms (the screen is then printed to standard error) or the
+// program could not be started.
 double time_to_full_frame(const Contender &contender, int timeout_ms);
 
 // Middle value of the figures (mean of the two middle ones for an even count);
