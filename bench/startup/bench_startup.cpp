@@ -25,6 +25,17 @@ constexpr int kCols = 100;
 
 std::string summary;
 
+// The figures of one contender's runs.
+struct Series {
+    std::vector<double> firstOutput;
+    std::vector<double> fullFrame;
+    void add(const startup::StartTimes &times)
+    {
+        firstOutput.push_back(times.firstOutputMs);
+        fullFrame.push_back(times.fullFrameMs);
+    }
+};
+
 // The first dialog on PATH, empty when there is none.
 std::string find_dialog()
 {
@@ -138,38 +149,46 @@ void BM_StartupToFirstFullFrame(benchmark::State &state)
 
     for (auto _ : state) {
         // One run of each that is not counted: the first start pays for the page cache.
-        if (startup::time_to_full_frame(installer, kTimeoutMs) < 0 ||
-            startup::time_to_full_frame(dialog, kTimeoutMs) < 0) {
+        if (startup::time_start(installer, kTimeoutMs).fullFrameMs < 0 ||
+            startup::time_start(dialog, kTimeoutMs).fullFrameMs < 0) {
             state.SkipWithError("a warm-up run did not reach its first full frame");
             return;
         }
-        std::vector<double> installer_ms;
-        std::vector<double> dialog_ms;
+        Series installer_runs;
+        Series dialog_runs;
         for (int run = 0; run < kRuns; ++run) {
-            const startup::Contender &first = run % 2 == 0 ? installer : dialog;
-            const startup::Contender &second = run % 2 == 0 ? dialog : installer;
-            double first_ms = startup::time_to_full_frame(first, kTimeoutMs);
-            double second_ms = startup::time_to_full_frame(second, kTimeoutMs);
-            if (first_ms < 0 || second_ms < 0) {
+            bool installer_first = run % 2 == 0;
+            startup::StartTimes first =
+                startup::time_start(installer_first ? installer : dialog, kTimeoutMs);
+            startup::StartTimes second =
+                startup::time_start(installer_first ? dialog : installer, kTimeoutMs);
+            if (first.fullFrameMs < 0 || second.fullFrameMs < 0) {
                 state.SkipWithError("a run did not reach its first full frame");
                 return;
             }
-            installer_ms.push_back(run % 2 == 0 ? first_ms : second_ms);
-            dialog_ms.push_back(run % 2 == 0 ? second_ms : first_ms);
+            installer_runs.add(installer_first ? first : second);
+            dialog_runs.add(installer_first ? second : first);
         }
-        double installer_median = startup::median(installer_ms);
-        double dialog_median = startup::median(dialog_ms);
-        double ratio_median = startup::median(startup::ratios(installer_ms, dialog_ms));
+        double installer_median = startup::median(installer_runs.fullFrame);
+        double dialog_median = startup::median(dialog_runs.fullFrame);
+        double ratio_median =
+            startup::median(startup::ratios(installer_runs.fullFrame, dialog_runs.fullFrame));
+        double installer_output = startup::median(installer_runs.firstOutput);
+        double dialog_output = startup::median(dialog_runs.firstOutput);
         state.SetIterationTime(installer_median / 1000.0);
         state.counters["orim_ui_ms"] = installer_median;
         state.counters["dialog_ms"] = dialog_median;
         state.counters["median_ratio"] = ratio_median;
+        state.counters["orim_ui_first_output_ms"] = installer_output;
+        state.counters["dialog_first_output_ms"] = dialog_output;
         state.counters["runs"] = kRuns;
-        char line[256];
+        char line[512];
         snprintf(line, sizeof line,
                  "start-up to first full frame, %d alternating runs in a %dx%d pty: "
-                 "orim_ui median %.2f ms, dialog median %.2f ms, median ratio %.2f\n",
-                 kRuns, kCols, kRows, installer_median, dialog_median, ratio_median);
+                 "orim_ui median %.2f ms (first output %.2f ms), "
+                 "dialog median %.2f ms (first output %.2f ms), median ratio %.2f\n",
+                 kRuns, kCols, kRows, installer_median, installer_output, dialog_median,
+                 dialog_output, ratio_median);
         summary = line;
     }
 }

@@ -104,6 +104,7 @@ public:
     Watched &operator=(const Watched &) = delete;
 
     bool started() const { return pid_ > 0; }
+    bool any_output() const { return any_output_; }
 
     // Waits up to timeout_ms for output and takes in all of it; false once the
     // terminal has closed.
@@ -124,6 +125,7 @@ public:
             ssize_t length = read(master_, buffer, sizeof buffer);
             if (length > 0) {
                 vterm_input_write(vterm_, buffer, static_cast<size_t>(length));
+                any_output_ = true;
                 continue;
             }
             if (length < 0 && errno == EINTR)
@@ -193,33 +195,40 @@ private:
     int master_ = -1;
     pid_t pid_ = -1;
     bool reaped_ = false;
+    bool any_output_ = false;
 };
 
 } // namespace
 
-double time_to_full_frame(const Contender &contender, int timeout_ms)
+StartTimes time_start(const Contender &contender, int timeout_ms)
 {
+    StartTimes times;
     Clock::time_point start = Clock::now();
     Clock::time_point deadline = start + std::chrono::milliseconds(timeout_ms);
     Watched watched(contender);
     if (!watched.started())
-        return -1.0;
+        return times;
+    auto since_start = [start] {
+        return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    };
     bool full = false;
     bool open = true;
     while (!full && open && Clock::now() < deadline) {
         open = watched.take_output(50);
+        if (times.firstOutputMs < 0 && watched.any_output())
+            times.firstOutputMs = since_start();
         full = watched.shows(contender.lastItem) && watched.shows(contender.controlLine);
     }
-    Clock::time_point end = Clock::now();
     if (!full) {
         std::string why = contender.name + ": no full frame";
         watched.print_screen(why.c_str());
-        return -1.0;
+        return times;
     }
+    times.fullFrameMs = since_start();
     // Ended by its own key, as a user would; the destructor kills it when it does not end.
     watched.send(contender.quitBytes);
     watched.wait_exit(2000);
-    return std::chrono::duration<double, std::milli>(end - start).count();
+    return times;
 }
 
 double median(std::vector<double> figures)

@@ -23,10 +23,15 @@ struct Contender {
     std::string quitBytes; // sent once the frame is full, so the program ends by itself
 };
 
-// Milliseconds from the fork to the first full frame; negative when the frame did
-// not come within timeout_ms (the screen is then printed to standard error) or the
+// Milliseconds from the fork to the first byte the program writes to the terminal
+// and to its first full frame. fullFrameMs stays negative when the frame did not
+// come within timeout_ms (the screen is then printed to standard error) or the
 // program could not be started.
-double time_to_full_frame(const Contender &contender, int timeout_ms);
+struct StartTimes {
+    double firstOutputMs = -1.0;
+    double fullFrameMs = -1.0;
+};
+StartTimes time_start(const Contender &contender, int timeout_ms);
 
 // Middle value of the figures (mean of the two middle ones for an even count);
 // 0 for no figures.
