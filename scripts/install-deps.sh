@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   dbus-daemon dbus-bin libdbus-1-3 libdbus-1-dev fwupd
   util-linux procps
+  dialog # only the start-up benchmark runs it, as its yardstick
 )
 
 missing=()

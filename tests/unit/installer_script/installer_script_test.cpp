@@ -22,7 +22,10 @@ namespace fs = std::filesystem;
 class Kit
 {
 public:
-    Kit()
+    // shell: "bash" runs the script as the pre-install menu does (/bin/bash and the
+    // script as its argument); anything else runs it as a program, so its first
+    // line picks the shell, as for every other caller.
+    explicit Kit(const char *shell) : shell_(shell)
     {
         fs::copy_file(fs::path(ORIM_KIT_DIR) / "orim-installer.sh",
                       folder_.at("orim-installer.sh"));
@@ -87,12 +90,15 @@ public:
             FILE *err = freopen(folder_.at("err.txt").c_str(), "w", stderr);
             if (out == nullptr || err == nullptr)
                 _exit(121);
-            std::vector<char *> argv = {const_cast<char *>("bash"),
-                                        const_cast<char *>("./orim-installer.sh")};
+            bool by_bash = std::string(shell_) == "bash";
+            std::vector<char *> argv;
+            if (by_bash)
+                argv.push_back(const_cast<char *>("bash"));
+            argv.push_back(const_cast<char *>("./orim-installer.sh"));
             for (const std::string &arg : args)
                 argv.push_back(const_cast<char *>(arg.c_str()));
             argv.push_back(nullptr);
-            execv("/bin/bash", argv.data());
+            execv(by_bash ? "/bin/bash" : "./orim-installer.sh", argv.data());
             _exit(122);
         }
         int status = 0;
@@ -116,7 +122,12 @@ private:
                       "#!/bin/sh\necho \"" + name + " $*\" >> '" + log + "'\n" + body, true);
     }
 
+    const char *shell_;
     scratch::Folder folder_;
+};
+
+class InstallerScript : public ::testing::TestWithParam<const char *>
+{
 };
 
 std::string package_list(const char *name)
@@ -124,9 +135,9 @@ std::string package_list(const char *name)
     return scratch::read_file(std::string(ORIM_KIT_DIR) + "/component-orim/deps/" + name);
 }
 
-TEST(InstallerScript, RecordsEveryCallWithATimeStampOneArgumentPerLine)
+TEST_P(InstallerScript, RecordsEveryCallWithATimeStampOneArgumentPerLine)
 {
-    Kit kit;
+    Kit kit(GetParam());
     Kit::Run run = kit.run({"orim", "target=/home/user/my stack", "gfx=gfx942", "compo= core",
                             "nopostorim", "gpu-access=user"});
     EXPECT_EQ(run.status, 0) << run.err;
@@ -154,7 +165,7 @@ struct ActionCase {
     const char *fail; // its ORIM_KIT_FAIL name
 };
 
-TEST(InstallerScript, EveryActionSucceedsUnlessAskedToFail)
+TEST_P(InstallerScript, EveryActionSucceedsUnlessAskedToFail)
 {
     const ActionCase cases[] = {
         {"stack install",
@@ -172,7 +183,7 @@ TEST(InstallerScript, EveryActionSucceedsUnlessAskedToFail)
     };
     for (const ActionCase &c : cases) {
         SCOPED_TRACE(c.name);
-        Kit kit;
+        Kit kit(GetParam());
         Kit::Run run = kit.run(c.args);
         EXPECT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(kit.run(c.args, std::string("other,") + c.fail).status, 1);
@@ -186,7 +197,7 @@ TEST(InstallerScript, EveryActionSucceedsUnlessAskedToFail)
     }
 }
 
-TEST(InstallerScript, RefusesCallsItDoesNotUnderstand)
+TEST_P(InstallerScript, RefusesCallsItDoesNotUnderstand)
 {
     const std::vector<std::string> cases[] = {
         {},
@@ -200,7 +211,7 @@ TEST(InstallerScript, RefusesCallsItDoesNotUnderstand)
         {"uninstall-vazire", "extra"},
     };
     for (const std::vector<std::string> &args : cases) {
-        Kit kit;
+        Kit kit(GetParam());
         Kit::Run run = kit.run(args);
         EXPECT_EQ(run.status, 2) << (args.empty() ? "(none)" : args[0]);
         EXPECT_NE(run.err, "");
@@ -215,7 +226,7 @@ struct ListCase {
     std::string expected;
 };
 
-TEST(InstallerScript, ListsThePackagesOfTheChosenCategoriesForTheFamily)
+TEST_P(InstallerScript, ListsThePackagesOfTheChosenCategoriesForTheFamily)
 {
     const ListCase cases[] = {
         {"debian, stack", "ID=debian\n", {"orim"}, package_list("orim.deb.list")},
@@ -231,12 +242,14 @@ TEST(InstallerScript, ListsThePackagesOfTheChosenCategoriesForTheFamily)
          package_list("orim.rpm.list") + package_list("vazire.rpm.list") +
              package_list("graphics.rpm.list")},
         {"no os-release: rpm family", "", {"vazire"}, package_list("vazire.rpm.list")},
-        {"os-release without a final line end", "NAME=Debian\nID=debian", {"orim"},
+        {"os-release without a final line end",
+         "NAME=Debian\nID=debian",
+         {"orim"},
          package_list("orim.deb.list")},
     };
     for (const ListCase &c : cases) {
         SCOPED_TRACE(c.name);
-        Kit kit;
+        Kit kit(GetParam());
         kit.os_release(c.os_release);
         std::vector<std::string> args = {"deps=list"};
         args.insert(args.end(), c.categories.begin(), c.categories.end());
@@ -247,6 +260,38 @@ TEST(InstallerScript, ListsThePackagesOfTheChosenCategoriesForTheFamily)
     }
 }
 
+struct LongLineCase {
+    const char *name;
+    std::string os_release;
+    const char *list; // the family's list the stack category must give
+};
+
+// os-release is outside input: a line of a megabyte must not hide the lines
+// around it, nor lose the end of its own value.
+TEST_P(InstallerScript, ReadsTheFamilyPastAndOutOfAMegabyteLongOsReleaseLine)
+{
+    const std::string filler(1 << 20, 'x');
+    const LongLineCase cases[] = {
+        {"a long quoted name before the id", "PRETTY_NAME=\"" + filler + "\"\nID=debian\n",
+         "orim.deb.list"},
+        {"a long name without its closing quote", "NAME=\"" + filler + "\nID=ubuntu\n",
+         "orim.deb.list"},
+        {"the family word at the end of a long quoted value",
+         "ID=mint\nID_LIKE=\"" + filler + " debian\"\n", "orim.deb.list"},
+        {"the family word at the end of a long value without its closing quote",
+         "ID_LIKE=\"" + filler + " ubuntu\nID=mint\n", "orim.deb.list"},
+        {"a long id of no known family", "ID=" + filler + "\nID_LIKE=fedora\n", "orim.rpm.list"},
+    };
+    for (const LongLineCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        Kit kit(GetParam());
+        kit.os_release(c.os_release);
+        Kit::Run run = kit.run({"deps=list", "orim"});
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(kit.deps_list(), package_list(c.list));
+    }
+}
+
 struct ValidateCase {
     const char *name;
     const char *os_release;
@@ -254,9 +299,9 @@ struct ValidateCase {
     std::string missing; // empty: deps_list.txt must be gone
 };
 
-TEST(InstallerScript, ListsAPackageSharedByTwoCategoriesOnce)
+TEST_P(InstallerScript, ListsAPackageSharedByTwoCategoriesOnce)
 {
-    Kit kit;
+    Kit kit(GetParam());
     kit.folder().write("component-orim/deps/vazire.deb.list",
                        "# shared with the stack\nperl\n\ndkms\n");
     Kit::Run run = kit.run({"deps=list", "orim", "vazire"});
@@ -265,16 +310,16 @@ TEST(InstallerScript, ListsAPackageSharedByTwoCategoriesOnce)
 }
 
 // A list edited by hand may lack its last line end; its last package still counts.
-TEST(InstallerScript, ListsTheLastPackageOfAListWithoutAFinalLineEnd)
+TEST_P(InstallerScript, ListsTheLastPackageOfAListWithoutAFinalLineEnd)
 {
-    Kit kit;
+    Kit kit(GetParam());
     kit.folder().write("component-orim/deps/vazire.deb.list", "dkms\ngcc");
     Kit::Run run = kit.run({"deps=list", "vazire"});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(kit.deps_list(), "dkms\ngcc\n");
 }
 
-TEST(InstallerScript, ValidateWritesTheMissingPackagesOrRemovesTheList)
+TEST_P(InstallerScript, ValidateWritesTheMissingPackagesOrRemovesTheList)
 {
     const ValidateCase cases[] = {
         {"debian, two missing", "ID=debian\n", {"dkms", "make"}, "gcc\nautoconf\n"},
@@ -290,7 +335,7 @@ TEST(InstallerScript, ValidateWritesTheMissingPackagesOrRemovesTheList)
     };
     for (const ValidateCase &c : cases) {
         SCOPED_TRACE(c.name);
-        Kit kit;
+        Kit kit(GetParam());
         kit.os_release(c.os_release);
         kit.installed(c.installed);
         kit.folder().write("deps_list.txt", "stale\n");
@@ -319,13 +364,18 @@ TEST(InstallerScript, ValidateWritesTheMissingPackagesOrRemovesTheList)
     }
 }
 
-TEST(InstallerScript, AFailedValidationLeavesTheListAlone)
+TEST_P(InstallerScript, AFailedValidationLeavesTheListAlone)
 {
-    Kit kit;
+    Kit kit(GetParam());
     kit.folder().write("deps_list.txt", "stale\n");
     EXPECT_EQ(kit.run({"deps=validate", "orim"}, "deps=validate").status, 1);
     EXPECT_EQ(kit.deps_list(), "stale\n");
     EXPECT_EQ(kit.tools_log(), "");
 }
+
+INSTANTIATE_TEST_SUITE_P(Shells, InstallerScript, ::testing::Values("bash", "own_line"),
+                         [](const ::testing::TestParamInfo<const char *> &shell) {
+                             return std::string(shell.param);
+                         });
 
 } // namespace
