@@ -160,7 +160,7 @@ void update_orim_compo_selection_state()
         for (int i = 0; i < ORIM_COMPO_LOCKED_ITEMS; ++i) {
             // A curses item that stops being selectable loses its value too.
             menu_set_item_select(&menuOrimCompo, i, false);
-            menuOrimCompo.selectedMask &= ~(uint64_t{1} << i);
+            selection_mask_set(menuOrimCompo.selectedMask, i, false);
         }
         // Locked parts of the chosen whole read as chosen, not as unavailable.
         set_menu_grey(menuOrimCompo.menu, COLOR_PAIR(PAIR_WHITE_ON_BLUE));
@@ -197,7 +197,7 @@ void reset_orim_components_name()
             if (item_value(*item))
                 set_item_value(*item, false);
         }
-        menuOrimCompo.selectedMask = 0;
+        selection_mask_clear(menuOrimCompo.selectedMask);
         // Unlocked again: a new choice starts from single components.
         for (int i = 0; i < ORIM_COMPO_LOCKED_ITEMS && i < compoFileItems; ++i)
             menu_set_item_select(&menuOrimCompo, i, true);

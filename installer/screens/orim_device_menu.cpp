@@ -49,11 +49,7 @@ void set_selected(int index, bool value, bool drawMark)
 {
     ITEM *item = menuOrimDevice.lists[0].items[index];
     set_item_value(item, value);
-    uint64_t bit = uint64_t{1} << (index % 64);
-    if (value)
-        menuOrimDevice.selectedMask |= bit;
-    else
-        menuOrimDevice.selectedMask &= ~bit;
+    selection_mask_set(menuOrimDevice.selectedMask, index, value);
     if (!drawMark)
         return;
     if (value)
@@ -353,7 +349,7 @@ void reset_orim_device_name()
             if (selection.selected[i])
                 set_selected(i, false, false);
         }
-        menuOrimDevice.selectedMask = 0;
+        selection_mask_clear(menuOrimDevice.selectedMask);
     }
     clear_orim_device_name();
 }

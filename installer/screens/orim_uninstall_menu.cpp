@@ -80,7 +80,7 @@ void unselect_item(int index)
         return;
     if (item_selectable(item) && item_value(item))
         set_item_value(item, false);
-    menuOrimUninstall.selectedMask &= ~(uint64_t{1} << (index % 64));
+    selection_mask_set(menuOrimUninstall.selectedMask, index, false);
 }
 
 bool any_item_selected()
@@ -308,7 +308,7 @@ void do_orim_uninstall_menu()
         if (!uninstallCopies.uninstalled[i])
             unselect_item(i);
     }
-    menuOrimUninstall.selectedMask = 0;
+    selection_mask_clear(menuOrimUninstall.selectedMask);
     g_selected_path_index = -1;
     unselect_item(uninstall_item_index());
     menu_set_item_select(&menuOrimUninstall, uninstall_item_index(), false);

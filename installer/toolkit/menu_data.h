@@ -38,6 +38,8 @@ struct MenuSelectionMask {
 bool selection_mask_has(const MenuSelectionMask &mask, int index);
 // Adds or removes `index`; an index outside the range changes nothing.
 void selection_mask_flip(MenuSelectionMask &mask, int index);
+// Puts `index` in the set or takes it out; an index outside the range changes nothing.
+void selection_mask_set(MenuSelectionMask &mask, int index, bool selected);
 void selection_mask_clear(MenuSelectionMask &mask);
 bool selection_mask_empty(const MenuSelectionMask &mask);
 

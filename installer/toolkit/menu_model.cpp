@@ -23,6 +23,12 @@ void selection_mask_flip(MenuSelectionMask &mask, int index)
     mask.words[index / 64] ^= uint64_t{1} << (index % 64);
 }
 
+void selection_mask_set(MenuSelectionMask &mask, int index, bool selected)
+{
+    if (selection_mask_has(mask, index) != selected)
+        selection_mask_flip(mask, index);
+}
+
 void selection_mask_clear(MenuSelectionMask &mask)
 {
     for (uint64_t &word : mask.words)
