@@ -1,5 +1,5 @@
 // The scroll window over a text file: 24 lines at a time, the line count, and the
-// position indicator on terminal row 34 once the file is longer than 25 lines.
+// position indicator on terminal row 34 once the file is longer than 24 lines.
 #include "scratch.h"
 #include "toolkit_demo/toolkit_demo_launch.h"
 
@@ -68,23 +68,27 @@ TEST(ScrollWindow, TwentyFourLinesFitWithoutIndicator)
     expect_result(terminal, "scroll result 0 count 24");
 }
 
-TEST(ScrollWindow, TwentyFiveLinesScrollWithoutIndicator)
+// The 25th line is out of sight at first, so the position says so.
+TEST(ScrollWindow, TwentyFiveLinesShowThePosition)
 {
     scratch::Folder dir;
     std::string file = dir.write("list", toolkit::numbered_lines("line", 25));
     tui::Terminal terminal(toolkit::demo({"scroll", file}));
-    ASSERT_TRUE(terminal.wait_for_text("line 24"));
-    terminal.settle(100);
+    ASSERT_TRUE(terminal.wait_for_text("<< 24, 25 >>"));
+    EXPECT_EQ(terminal.find_text("<< 24, 25 >>"), std::make_pair(POSITION_ROW, 4));
+    EXPECT_EQ(terminal.find_text("line 24"), std::make_pair(LAST_TEXT_ROW, TEXT_COL));
     EXPECT_FALSE(terminal.screen_contains("line 25"));
     terminal.key(tui::Key::Down);
-    ASSERT_TRUE(terminal.wait_for_text("line 25"));
-    terminal.settle(100);
+    ASSERT_TRUE(terminal.wait_for_text("<< 25, 25 >>"));
+    ASSERT_TRUE(terminal.wait_until(
+        [&] { return terminal.find_text("line 25") == std::make_pair(LAST_TEXT_ROW, TEXT_COL); },
+        5000, "line 25 on the last row"));
     EXPECT_EQ(terminal.find_text("line 02"), std::make_pair(TEXT_ROW, TEXT_COL));
-    EXPECT_EQ(terminal.find_text("line 25"), std::make_pair(LAST_TEXT_ROW, TEXT_COL));
-    terminal.key(tui::Key::Down); // the last line already shows
-    terminal.settle();
-    EXPECT_EQ(terminal.find_text("line 02"), std::make_pair(TEXT_ROW, TEXT_COL));
-    EXPECT_EQ(position(terminal), "");
+    terminal.key(tui::Key::Up);
+    ASSERT_TRUE(terminal.wait_for_text("<< 24, 25 >>"));
+    ASSERT_TRUE(terminal.wait_until(
+        [&] { return terminal.find_text("line 01") == std::make_pair(TEXT_ROW, TEXT_COL); }, 5000,
+        "line 01 on top again"));
     terminal.send("x");
     expect_result(terminal, "scroll result 0 count 25");
 }
