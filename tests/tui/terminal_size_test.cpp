@@ -166,8 +166,8 @@ TEST(TerminalSizeNotice, ShrinkInTheMainMenuAndTheHelpScreen)
         },
         5000, "the help screen's control line"));
     terminal.send("q");
+    ASSERT_TRUE(terminal.wait_for_text_gone("Pre-Install Configuration Help"));
     ASSERT_TRUE(shows_pre_menu(terminal));
-    EXPECT_FALSE(terminal.screen_contains("Pre-Install Configuration Help"));
 }
 
 // F1 on the notice ends the installer from any menu, as it does at start-up:

@@ -51,17 +51,17 @@ TEST(HelpScreen, TwentyTwoLinesFitWithoutMarker)
     std::string help = dir.write("help", toolkit::numbered_lines("help line", 22));
     tui::Terminal terminal(toolkit::demo({"help", help}));
     open_help(terminal);
+    const std::string control =
+        "Press the Up/Down arrows keys to scroll : Press any key to exit this menu.";
     ASSERT_TRUE(terminal.wait_until(
         [&] {
             return terminal.find_text("help line 01") == std::make_pair(TEXT_ROW, TEXT_COL) &&
-                   terminal.find_text("help line 22") == std::make_pair(LAST_TEXT_ROW, TEXT_COL);
+                   terminal.find_text("help line 22") == std::make_pair(LAST_TEXT_ROW, TEXT_COL) &&
+                   terminal.row_text(35) == control;
         },
-        5000, "lines 1 to 22 in their rows"));
+        5000, "lines 1 to 22 in their rows, the control line"));
     EXPECT_EQ(terminal.cell(MARKER_ROW, MARKER_COL + 1).text, " ");
     EXPECT_FALSE(terminal.screen_contains("DOWN"));
-    EXPECT_NE(terminal.screen_text().find(
-                  "Press the Up/Down arrows keys to scroll : Press any key to exit this menu."),
-              std::string::npos);
 
     terminal.key(tui::Key::Down); // nothing to scroll: stays on the help screen
     terminal.settle();

@@ -149,8 +149,12 @@ TEST(ScrollWindow, LongLinesAreCutAtTheBorder)
     std::string file = dir.write("list", longLine + "\nsecond line\n\tindented\n");
     tui::Terminal terminal(toolkit::demo({"scroll", file}));
     ASSERT_TRUE(terminal.wait_until(
-        [&] { return terminal.find_text("second line") == std::make_pair(TEXT_ROW + 1, TEXT_COL); },
-        5000, "the second line in its row"));
+        [&] {
+            return terminal.find_text("second line") == std::make_pair(TEXT_ROW + 1, TEXT_COL) &&
+                   terminal.find_text("indented") == std::make_pair(TEXT_ROW + 2, TEXT_COL + 8) &&
+                   terminal.cell(TEXT_ROW, WINDOW_COL + 84).text == "│";
+        },
+        5000, "the page and its frame"));
     EXPECT_EQ(terminal.find_text("start"), std::make_pair(TEXT_ROW, TEXT_COL));
     EXPECT_EQ(terminal.cell(TEXT_ROW, WINDOW_COL + 83).text, "-");
     EXPECT_EQ(terminal.cell(TEXT_ROW, WINDOW_COL + 84).text, "│");
