@@ -199,14 +199,21 @@ bool wait_for_terminal_size()
     return show_notice_until_size_fits(&shown);
 }
 
-bool hold_while_terminal_too_small()
+namespace
+{
+enum class SizeHold { Fits, FitsAgain, TerminalGone };
+}
+
+// During a session: while the terminal is too small, the notice stands instead of
+// a clipped screen without its control line. F1 there leaves without installing,
+// with status 0, as from the start-up notice.
+static SizeHold hold_while_terminal_too_small()
 {
     bool shown = false;
     if (show_notice_until_size_fits(&shown))
-        return shown;
+        return shown ? SizeHold::FitsAgain : SizeHold::Fits;
     if (terminal_input_lost())
-        return shown; // the caller's next read reports the lost terminal
-    // F1 on the notice: leave without installing, as from the start-up notice.
+        return SizeHold::TerminalGone;
     endwin();
     exit(0);
 }
@@ -215,11 +222,12 @@ int read_menu_key(WINDOW *win)
 {
     // A resize taken by another screen (a scroll window leaves on it) may have
     // left the terminal too small before this wait begins.
-    if (hold_while_terminal_too_small())
-        return KEY_RESIZE;
+    SizeHold hold = hold_while_terminal_too_small();
+    if (hold != SizeHold::Fits)
+        return hold == SizeHold::TerminalGone ? ERR : KEY_RESIZE;
     int key = read_key_in_slices(win);
-    if (key == KEY_RESIZE)
-        hold_while_terminal_too_small();
+    if (key == KEY_RESIZE && hold_while_terminal_too_small() == SizeHold::TerminalGone)
+        return ERR;
     return key;
 }
 

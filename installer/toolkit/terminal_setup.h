@@ -45,10 +45,6 @@ void start_curses();
 // Shows the size notice until a resize makes the terminal fit (true) or the user
 // presses F1 or the terminal goes away (false).
 bool wait_for_terminal_size();
-// The same during a session: while the terminal is too small, the notice stands
-// instead of a clipped screen; F1 there ends the installer with status 0 as at
-// start-up. True when the notice was shown, so the screen must be drawn again.
-bool hold_while_terminal_too_small();
 // The 30 by 85 main window at row 4, column 4 with its keypad on; null on failure.
 WINDOW *create_main_window();
 
@@ -63,7 +59,8 @@ bool terminal_input_lost();
 // curses starts waiting would otherwise go unnoticed until the next key, so the
 // wait is cut into short slices; ERR only when the terminal has gone. A terminal
 // that is, or becomes, too small shows the size notice until it fits again, then
-// KEY_RESIZE is returned so the caller draws its screen anew.
+// KEY_RESIZE is returned so the caller draws its screen anew; F1 on the notice
+// ends the installer with status 0, as at start-up.
 int read_menu_key(WINDOW *win);
 
 #endif

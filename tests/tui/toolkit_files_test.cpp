@@ -21,8 +21,6 @@ namespace
 using toolkit::WINDOW_COL;
 using toolkit::WINDOW_ROW;
 
-constexpr int POSITION_ROW = 34;
-
 // Opens the demo menu's help screen: the highlight starts on the first item and
 // passes over the blank line before "<HELP>".
 void open_demo_help(tui::Terminal &terminal)

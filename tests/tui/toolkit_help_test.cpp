@@ -241,8 +241,10 @@ TEST(HelpScreen, KitHelpFilesOpenWithTheirTitle)
         tui::Terminal terminal(toolkit::demo({"help", std::string("./UI/orim_menus/") + file}));
         open_help(terminal);
         ASSERT_TRUE(terminal.wait_until(
-            [&] { return terminal.find_text(title) == std::make_pair(TEXT_ROW, TEXT_COL); }, 5000,
-            title));
+            [&, shown = title] {
+                return terminal.find_text(shown) == std::make_pair(TEXT_ROW, TEXT_COL);
+            },
+            5000, title));
         EXPECT_EQ(terminal.cell(TEXT_ROW, TEXT_COL).fg, toolkit::CYAN);
         EXPECT_FALSE(terminal.screen_contains("[H"));
         EXPECT_FALSE(terminal.screen_contains("ERROR"));
