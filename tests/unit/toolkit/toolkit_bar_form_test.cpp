@@ -2,15 +2,16 @@
 // and field properties (against the real form library on a screen that writes to
 // /dev/null).
 #include "child_process.h"
+#include "toolkit/form_rules.h"
 #include "headless_screen.h"
 #include "offline_config.h"
-#include "toolkit/form_rules.h"
 #include "toolkit/help_menu.h"
 #include "toolkit/menu_draw.h"
 #include "toolkit/menu_form.h"
 #include "toolkit/progress_bar.h"
 #include "toolkit/scroll_window.h"
 #include "toolkit/terminal_setup.h"
+#include "toolkit/progress_bar.h"
 
 #include <gtest/gtest.h>
 

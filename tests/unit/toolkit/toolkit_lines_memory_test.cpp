@@ -4,13 +4,13 @@
 // heap in use is compared before and after.
 #include "headless_screen.h"
 #include "offline_config.h"
-#include "scratch.h"
 #include "toolkit/help_menu.h"
 #include "toolkit/menu_draw.h"
 #include "toolkit/menu_form.h"
 #include "toolkit/progress_bar.h"
 #include "toolkit/scroll_window.h"
 #include "toolkit/terminal_setup.h"
+#include "scratch.h"
 
 #include <gtest/gtest.h>
 
