@@ -11,6 +11,7 @@
 #include "toolkit/terminal_setup.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <unistd.h>
 
 // Without a terminal on both ends curses would wait for keys that never come.
@@ -59,6 +60,15 @@ int main()
         return 1;
 
     apply_terminal_database_fallback();
+    // Without cursor movement every screen would be drawn as a stream of text that
+    // only Ctrl+C leaves.
+    if (!terminal_has_cursor_movement()) {
+        fprintf(stderr,
+                "ERROR: orim_ui needs a terminal with cursor movement (TERM=%s). "
+                "Exiting.\n",
+                getenv("TERM") != nullptr ? getenv("TERM") : "");
+        return 1;
+    }
     install_exit_signal_handlers();
     start_curses();
     note_terminal_restore_sequences();

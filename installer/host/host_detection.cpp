@@ -2,6 +2,7 @@
 #include "host/host_detection.h"
 
 #include "common/bounded_copy.h"
+#include "common/regular_file.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -43,9 +44,11 @@ void read_version_lines(FILE *file, char lines[VERSION_LINE_COUNT][64])
 
 int read_version_file()
 {
-    FILE *file = fopen("./VERSION", "r");
+    // A directory or FIFO named VERSION is no version file: it is reported as missing
+    // instead of reading as empty or holding start-up.
+    FILE *file = orim::open_regular_file("./VERSION");
     if (file == nullptr)
-        file = fopen("VERSION", "r");
+        file = orim::open_regular_file("VERSION");
     if (file == nullptr) {
         fprintf(stderr, "ERROR: Could not open VERSION file\n");
         return -1;

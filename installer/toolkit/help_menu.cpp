@@ -3,6 +3,7 @@
 #include "toolkit/help_menu.h"
 
 #include "common/bounded_copy.h"
+#include "common/regular_file.h"
 #include "toolkit/menu_draw.h"
 #include "toolkit/scroll_window.h"
 #include "toolkit/terminal_setup.h"
@@ -158,7 +159,7 @@ int display_help_scroll_window(MenuData *help, const char *path)
 {
     if (help == nullptr || help->win == nullptr)
         return -1;
-    FILE *file = path != nullptr ? fopen(path, "r") : nullptr;
+    FILE *file = orim::open_regular_file(path);
     if (file == nullptr) {
         print_menu_err_msg(help, "Failed to open file %s. Press any key to exit this menu.",
                            path != nullptr ? path : "");
@@ -181,7 +182,9 @@ int display_help_scroll_window(MenuData *help, const char *path)
         box(win, 0, 0);
         draw_help_marker(win, top, lastTop);
         wrefresh(win);
-        int key = wgetch(win);
+        // Through the shared key read, so a terminal that shrinks shows the size
+        // notice here too and the page is drawn again once it fits.
+        int key = read_menu_key(win);
         if (key == KEY_DOWN) {
             top = scroll_step(top, lastTop, +1);
         } else if (key == KEY_UP) {

@@ -3,6 +3,7 @@
 #include "toolkit/terminal_setup.h"
 
 #include "common/bounded_copy.h"
+#include "common/regular_file.h"
 
 #include <cstdio>
 #include <cstring>
@@ -20,7 +21,7 @@ static void skip_rest_of_line(FILE *file)
 
 int read_file_for_items(const char *path, char table[ITEM_FILE_ROWS][ITEM_FILE_COLS])
 {
-    FILE *file = fopen(path, "r");
+    FILE *file = orim::open_regular_file(path);
     if (file == nullptr) {
         fprintf(stderr, "Error: failed to open file %s", path);
         return -1;
@@ -32,6 +33,10 @@ int read_file_for_items(const char *path, char table[ITEM_FILE_ROWS][ITEM_FILE_C
         if (length == ITEM_LINE_CHARS && buffer[length - 1] != '\n')
             skip_rest_of_line(file);
         buffer[strcspn(buffer, "\n")] = '\0';
+        // Files written with "\r\n" line ends read as the same entries.
+        length = strlen(buffer);
+        if (length > 0 && buffer[length - 1] == '\r')
+            buffer[length - 1] = '\0';
         if (buffer[0] == '\0')
             continue;
         if (stored == ITEM_FILE_ROWS) {

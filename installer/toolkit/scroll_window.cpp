@@ -4,6 +4,7 @@
 #include "toolkit/scroll_window.h"
 
 #include "common/bounded_copy.h"
+#include "common/regular_file.h"
 #include "toolkit/menu_draw.h"
 #include "toolkit/terminal_setup.h"
 
@@ -25,7 +26,7 @@ void *default_grow(void *block, size_t size)
     return realloc(block, size);
 }
 
-void draw_title(WINDOW *win, const char *title, const char *heading)
+void draw_title(WINDOW *win, const char *title)
 {
     int length = static_cast<int>(strlen(title));
     int col = (MAIN_WINDOW_COLS - length) / 2;
@@ -35,11 +36,6 @@ void draw_title(WINDOW *win, const char *title, const char *heading)
     mvwaddnstr(win, 1, col, title, MAIN_WINDOW_COLS - 2);
     wattroff(win, A_BOLD | COLOR_PAIR(PAIR_CYAN));
     mvwhline(win, RULE_ROW, 2, ACS_HLINE, RULE_LENGTH);
-    if (heading != nullptr) {
-        wattron(win, A_BOLD | COLOR_PAIR(PAIR_MAGENTA));
-        mvwaddnstr(win, 3, 10, heading, MAIN_WINDOW_COLS - 11);
-        wattroff(win, A_BOLD | COLOR_PAIR(PAIR_MAGENTA));
-    }
 }
 
 void draw_control_line()
@@ -50,13 +46,19 @@ void draw_control_line()
     refresh();
 }
 
-void draw_total(WINDOW *win, int lineCount)
+void draw_total_and_heading(WINDOW *win, int lineCount, const char *heading)
 {
     char total[32];
     orim::format_text(total, "Total %d", lineCount);
     wattron(win, A_BOLD | COLOR_PAIR(PAIR_BLACK_ON_MAGENTA));
-    mvwaddstr(win, 3, 1, total);
+    mvwaddstr(win, 3, SCROLL_TOTAL_COL, total);
     wattroff(win, A_BOLD | COLOR_PAIR(PAIR_BLACK_ON_MAGENTA));
+    if (heading == nullptr)
+        return;
+    int col = scroll_heading_col(static_cast<int>(strlen(total)));
+    wattron(win, A_BOLD | COLOR_PAIR(PAIR_MAGENTA));
+    mvwaddnstr(win, 3, col, heading, MAIN_WINDOW_COLS - 1 - col);
+    wattroff(win, A_BOLD | COLOR_PAIR(PAIR_MAGENTA));
 }
 
 void draw_page(WINDOW *win, const TextLines &text, int top)
@@ -134,6 +136,10 @@ int read_text_lines(FILE *file, TextLines *out, TextLinesGrow grow)
             }
             return TEXT_LINES_OK;
         }
+        if (length >= 2 && line[length - 2] == '\r' && line[length - 1] == '\n') {
+            line[length - 2] = '\n';
+            line[length - 1] = '\0';
+        }
         if (out->count == out->capacity) {
             size_t capacity = out->capacity == 0 ? 64 : out->capacity * 2;
             void *grown = grow(out->lines, capacity * sizeof(char *));
@@ -205,9 +211,15 @@ int scroll_step(int top, int lastTop, int direction)
 
 bool scroll_window_shows_position(int lineCount)
 {
-    // The page is drawn for 25 rows of which 24 hold text; the position appears only
-    // when the file is longer than those 25.
-    return lineCount > SCROLL_WINDOW_PAGE_ROWS + 1;
+    // Without the position a 25th line would sit below the page with nothing to
+    // say it is there.
+    return lineCount > SCROLL_WINDOW_PAGE_ROWS;
+}
+
+int scroll_heading_col(int totalLength)
+{
+    int afterTotal = SCROLL_TOTAL_COL + totalLength + 1;
+    return afterTotal > SCROLL_HEADING_COL ? afterTotal : SCROLL_HEADING_COL;
 }
 
 int scroll_window_last_visible(int lineCount, int top)
@@ -276,9 +288,7 @@ int fit_line_to_row(const char *line, int maxCols, char *out, size_t outSize)
 
 int display_scroll_window(const char *title, const char *heading, const char *path, int *count)
 {
-    if (path == nullptr)
-        return -1;
-    FILE *file = fopen(path, "r");
+    FILE *file = orim::open_regular_file(path);
     if (file == nullptr)
         return -1;
 
@@ -294,12 +304,12 @@ int display_scroll_window(const char *title, const char *heading, const char *pa
         return 1;
     }
     keypad(win, TRUE);
-    draw_title(win, title != nullptr ? title : "", heading);
+    draw_title(win, title != nullptr ? title : "");
     draw_control_line();
 
     int lineCount = static_cast<int>(text.count);
     int lastTop = scroll_last_top(lineCount, SCROLL_WINDOW_PAGE_ROWS);
-    draw_total(win, lineCount);
+    draw_total_and_heading(win, lineCount, heading);
 
     // Keys pressed while the command behind this list ran were not meant for it:
     // they must not close the window before it has been seen.

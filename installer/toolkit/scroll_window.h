@@ -22,8 +22,9 @@ enum : int {
     TEXT_LINES_NO_MEMORY = 1, // everything read so far has been freed
 };
 
-// Reads the file to its end into `out` (which must start zero-filled).
-// TEXT_LINES_NO_MEMORY leaves `out` empty and freed.
+// Reads the file to its end into `out` (which must start zero-filled). A line
+// written with "\r\n" is stored with "\n" alone, so files from other systems show
+// no stray carriage return. TEXT_LINES_NO_MEMORY leaves `out` empty and freed.
 int read_text_lines(FILE *file, TextLines *out, TextLinesGrow grow = nullptr);
 void free_text_lines(TextLines *lines);
 
@@ -39,9 +40,17 @@ const char *scroll_marker_text(ScrollMarker marker);
 int scroll_step(int top, int lastTop, int direction);
 
 // A scroll window shows 24 lines at a time; the position "<< last, total >>"
-// appears once the file has more lines than 25.
-enum : int { SCROLL_WINDOW_PAGE_ROWS = 24, SCROLL_WINDOW_FIRST_ROW = 5 };
+// appears whenever some line is out of sight, so from 25 lines on.
+enum : int {
+    SCROLL_WINDOW_PAGE_ROWS = 24,
+    SCROLL_WINDOW_FIRST_ROW = 5,
+    SCROLL_TOTAL_COL = 1,    // "Total %d" on row 3
+    SCROLL_HEADING_COL = 10, // the heading on row 3, unless the total reaches it
+};
 bool scroll_window_shows_position(int lineCount);
+// Column of the heading beside a "Total %d" text of `totalLength` characters: at
+// least one blank between the two, so a long count never runs into the heading.
+int scroll_heading_col(int totalLength);
 // Number of the last visible line for the position indicator.
 int scroll_window_last_visible(int lineCount, int top);
 

@@ -54,6 +54,12 @@ bool terminal_size_fits(int rows, int cols)
     return rows >= REQUIRED_TERMINAL_ROWS && cols >= REQUIRED_TERMINAL_COLS;
 }
 
+bool cursor_addressing_usable(const char *cup)
+{
+    // tigetstr answers (char *)-1 for a name that is not a string capability.
+    return cup != nullptr && cup != reinterpret_cast<const char *>(-1) && cup[0] != '\0';
+}
+
 void format_terminal_size_notice(char *out, size_t size, int rows, int cols)
 {
     orim::format_text(out, size,
@@ -198,7 +204,9 @@ bool terminal_input_lost()
     return (input.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
 }
 
-int read_menu_key(WINDOW *win)
+// Waits for a key in short slices (see read_menu_key); ERR only when the terminal
+// has gone.
+static int read_key_in_slices(WINDOW *win)
 {
     enum : int { KEY_WAIT_SLICE_MS = 200 };
     wtimeout(win, KEY_WAIT_SLICE_MS);
@@ -210,30 +218,110 @@ int read_menu_key(WINDOW *win)
     return key;
 }
 
+void wrap_text(const char *text, int width, WrappedText *out)
+{
+    out->count = 0;
+    if (text == nullptr || width < 1)
+        return;
+    if (width > NOTICE_ROW_LENGTH - 1)
+        width = NOTICE_ROW_LENGTH - 1;
+    const char *p = text;
+    while (out->count < NOTICE_MAX_ROWS) {
+        while (*p == ' ')
+            ++p;
+        if (*p == '\0')
+            break;
+        size_t left = strlen(p);
+        size_t take = left;
+        size_t next = left;
+        if (left > static_cast<size_t>(width)) {
+            take = static_cast<size_t>(width);
+            // Break at the last blank that keeps the row within the width; a blank
+            // right after a full row is as good.
+            size_t blank = take;
+            while (blank > 0 && p[blank] != ' ')
+                --blank;
+            if (blank > 0)
+                take = blank;
+            next = take;
+        }
+        while (take > 0 && p[take - 1] == ' ')
+            --take;
+        orim::copy_text_n(out->rows[out->count], NOTICE_ROW_LENGTH, p, take);
+        ++out->count;
+        p += next;
+    }
+}
+
 static void show_terminal_size_notice()
 {
-    char notice[160];
+    char notice[NOTICE_ROW_LENGTH];
     format_terminal_size_notice(notice, sizeof notice, LINES, COLS);
+    // One column is left free: some terminals wrap a character written into the
+    // last one.
+    static WrappedText wrapped;
+    wrap_text(notice, COLS > 1 ? COLS - 1 : 1, &wrapped);
     werase(stdscr);
-    mvwaddnstr(stdscr, 0, 0, notice, COLS);
+    for (int row = 0; row < wrapped.count && row < LINES; ++row)
+        mvwaddnstr(stdscr, row, 0, wrapped.rows[row], COLS);
     wrefresh(stdscr);
+}
+
+// Shows the notice until the terminal fits (true) or the user presses F1 or the
+// terminal goes away (false). `shown` tells whether the notice was ever drawn.
+static bool show_notice_until_size_fits(bool *shown)
+{
+    *shown = false;
+    while (!terminal_size_fits(LINES, COLS)) {
+        show_terminal_size_notice();
+        *shown = true;
+        int key = read_key_in_slices(stdscr);
+        if (key == KEY_F(1) || key == ERR)
+            return false;
+    }
+    if (*shown) {
+        werase(stdscr);
+        wrefresh(stdscr);
+    }
+    return true;
 }
 
 bool wait_for_terminal_size()
 {
     bool shown = false;
-    while (!terminal_size_fits(LINES, COLS)) {
-        show_terminal_size_notice();
-        shown = true;
-        int key = read_menu_key(stdscr);
-        if (key == KEY_F(1) || key == ERR)
-            return false;
-    }
-    if (shown) {
-        werase(stdscr);
-        wrefresh(stdscr);
-    }
-    return true;
+    return show_notice_until_size_fits(&shown);
+}
+
+namespace
+{
+enum class SizeHold { Fits, FitsAgain, TerminalGone };
+}
+
+// During a session: while the terminal is too small, the notice stands instead of
+// a clipped screen without its control line. F1 there leaves without installing,
+// with status 0, as from the start-up notice.
+static SizeHold hold_while_terminal_too_small()
+{
+    bool shown = false;
+    if (show_notice_until_size_fits(&shown))
+        return shown ? SizeHold::FitsAgain : SizeHold::Fits;
+    if (terminal_input_lost())
+        return SizeHold::TerminalGone;
+    endwin();
+    exit(0);
+}
+
+int read_menu_key(WINDOW *win)
+{
+    // A resize taken by another screen (a scroll window leaves on it) may have
+    // left the terminal too small before this wait begins.
+    SizeHold hold = hold_while_terminal_too_small();
+    if (hold != SizeHold::Fits)
+        return hold == SizeHold::TerminalGone ? ERR : KEY_RESIZE;
+    int key = read_key_in_slices(win);
+    if (key == KEY_RESIZE && hold_while_terminal_too_small() == SizeHold::TerminalGone)
+        return ERR;
+    return key;
 }
 
 WINDOW *create_main_window()

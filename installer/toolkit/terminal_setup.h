@@ -16,10 +16,29 @@ bool term_needs_fallback(const char *term);
 // Applies both fallbacks to the process environment.
 void apply_terminal_database_fallback();
 
+// True when the terminal description's cursor-addressing string (what tigetstr
+// gives for "cup") can place the cursor: neither absent, cancelled nor empty.
+bool cursor_addressing_usable(const char *cup);
+// Looks TERM up in the terminal database: false when the terminal is unknown or
+// cannot move the cursor to a row and column, so curses would draw nonsense.
+bool terminal_has_cursor_movement();
+
 // Whether the terminal holds the main window at (4, 4) and the control line.
 bool terminal_size_fits(int rows, int cols);
-// The one-line notice shown while the terminal is too small.
+// The notice shown while the terminal is too small, as one text.
 void format_terminal_size_notice(char *out, size_t size, int rows, int cols);
+
+enum : int {
+    NOTICE_ROW_LENGTH = 160, // bytes of one wrapped row, terminator included
+    NOTICE_MAX_ROWS = 24,
+};
+// A text broken into rows of at most `width` columns at its blanks; a word longer
+// than a row is cut across rows. Rows past NOTICE_MAX_ROWS are dropped.
+struct WrappedText {
+    char rows[NOTICE_MAX_ROWS][NOTICE_ROW_LENGTH];
+    int count;
+};
+void wrap_text(const char *text, int width, WrappedText *out);
 
 // initscr, colours, cbreak, noecho, keypad, hidden cursor, the thirteen pairs.
 void start_curses();
@@ -49,7 +68,10 @@ bool terminal_input_lost();
 
 // Reads one key from the window for a key loop. A resize that lands just before
 // curses starts waiting would otherwise go unnoticed until the next key, so the
-// wait is cut into short slices; ERR only when the terminal has gone.
+// wait is cut into short slices; ERR only when the terminal has gone. A terminal
+// that is, or becomes, too small shows the size notice until it fits again, then
+// KEY_RESIZE is returned so the caller draws its screen anew; F1 on the notice
+// ends the installer with status 0, as at start-up.
 int read_menu_key(WINDOW *win);
 
 #endif

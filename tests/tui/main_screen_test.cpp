@@ -244,7 +244,7 @@ bool title_written_since(const tui::Terminal &terminal, size_t offset)
     return terminal.raw_output().find(kTitle, offset) != std::string::npos;
 }
 
-TEST(MainScreen, ResizeRedrawsOnlyWhileTheWindowFits)
+TEST(MainScreen, ResizeRedrawsAndTooSmallShowsTheNoticeUntilItFits)
 {
     tui::Terminal terminal(options_with_gpus("fixtures/gpus-1.txt"));
     ASSERT_TRUE(shows_main_menu(terminal));
@@ -255,21 +255,18 @@ TEST(MainScreen, ResizeRedrawsOnlyWhileTheWindowFits)
                                     "redraw after growing"));
     EXPECT_EQ(terminal.find_text(kTitle), std::make_pair(kWindowRow + 1, kWindowCol + 31));
 
-    // Too small for the window: no crash, what is visible stays in place, keys
-    // still count. A key that lands while curses is still taking the resize in
-    // can be split into its bytes, so wait for the repaint that ends it.
-    before = terminal.raw_output().size();
+    // Too small for the window: the whole notice instead of a clipped menu without
+    // its control line.
     terminal.resize(30, 80);
-    EXPECT_TRUE(terminal.wait_until(
+    ASSERT_TRUE(terminal.wait_until(
         [&] {
-            return title_written_since(terminal, before) &&
-                   terminal.find_text(kTitle) == std::make_pair(kWindowRow + 1, kWindowCol + 31);
+            return terminal.row_text(0) == "Terminal is 30 rows by 80 columns; orim_ui needs 36 "
+                                           "by 89. Resize it, or press" &&
+                   terminal.row_text(1) == "F1 to exit.";
         },
-        3000, "the title repainted in place after shrinking"));
+        3000, "the size notice"));
+    EXPECT_FALSE(terminal.screen_contains(kTitle));
     EXPECT_FALSE(terminal.exited());
-    terminal.key(tui::Key::Down);
-    // The item rows are still on the screen: the highlight must move there.
-    EXPECT_TRUE(terminal.wait_for_text("> Orim Options"));
 
     before = terminal.raw_output().size();
     terminal.resize(40, 100);
@@ -278,10 +275,8 @@ TEST(MainScreen, ResizeRedrawsOnlyWhileTheWindowFits)
     EXPECT_TRUE(terminal.wait_for_text("F1 to exit"));
     EXPECT_EQ(terminal.row_text(35), "F1 to exit");
     EXPECT_TRUE(shows_main_menu(terminal));
-    // The key sent while the terminal was small may be read only after the resize.
-    EXPECT_TRUE(
-        terminal.wait_until([&] { return description(terminal) == "* Set Orim install options."; },
-                            3000, "the key sent while small to move the highlight"));
+    EXPECT_TRUE(terminal.wait_for_text_gone("Terminal is"));
+    EXPECT_EQ(description(terminal), "* Pre-installation configuration.");
     terminal.key(tui::Key::F1);
     EXPECT_EQ(terminal.wait_exit(), 0);
 }

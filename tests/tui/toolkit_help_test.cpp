@@ -51,15 +51,17 @@ TEST(HelpScreen, TwentyTwoLinesFitWithoutMarker)
     std::string help = dir.write("help", toolkit::numbered_lines("help line", 22));
     tui::Terminal terminal(toolkit::demo({"help", help}));
     open_help(terminal);
-    ASSERT_TRUE(terminal.wait_for_text("help line 22"));
-    terminal.settle(100);
-    EXPECT_EQ(terminal.find_text("help line 01"), std::make_pair(TEXT_ROW, TEXT_COL));
-    EXPECT_EQ(terminal.find_text("help line 22"), std::make_pair(LAST_TEXT_ROW, TEXT_COL));
+    const std::string control =
+        "Press the Up/Down arrows keys to scroll : Press any key to exit this menu.";
+    ASSERT_TRUE(terminal.wait_until(
+        [&] {
+            return terminal.find_text("help line 01") == std::make_pair(TEXT_ROW, TEXT_COL) &&
+                   terminal.find_text("help line 22") == std::make_pair(LAST_TEXT_ROW, TEXT_COL) &&
+                   terminal.row_text(35) == control;
+        },
+        5000, "lines 1 to 22 in their rows, the control line"));
     EXPECT_EQ(terminal.cell(MARKER_ROW, MARKER_COL + 1).text, " ");
     EXPECT_FALSE(terminal.screen_contains("DOWN"));
-    EXPECT_NE(terminal.screen_text().find(
-                  "Press the Up/Down arrows keys to scroll : Press any key to exit this menu."),
-              std::string::npos);
 
     terminal.key(tui::Key::Down); // nothing to scroll: stays on the help screen
     terminal.settle();
@@ -77,9 +79,8 @@ TEST(HelpScreen, TwentyThreeLinesScrollByOneLine)
     std::string help = dir.write("help", toolkit::numbered_lines("help line", 23));
     tui::Terminal terminal(toolkit::demo({"help", help}));
     open_help(terminal);
-    ASSERT_TRUE(terminal.wait_for_text(" DOWN "));
-    terminal.settle(100);
-    EXPECT_EQ(marker(terminal), " DOWN ");
+    ASSERT_TRUE(
+        terminal.wait_until([&] { return marker(terminal) == " DOWN "; }, 5000, "the DOWN marker"));
     tui::Cell cell = terminal.cell(MARKER_ROW, MARKER_COL + 1);
     EXPECT_EQ(cell.fg, toolkit::BLACK);
     EXPECT_EQ(cell.bg, toolkit::WHITE);
@@ -87,21 +88,26 @@ TEST(HelpScreen, TwentyThreeLinesScrollByOneLine)
     EXPECT_FALSE(terminal.screen_contains("help line 23"));
 
     terminal.key(tui::Key::Down);
-    ASSERT_TRUE(terminal.wait_for_text("help line 23"));
-    terminal.settle(100);
-    EXPECT_EQ(terminal.find_text("help line 02"), std::make_pair(TEXT_ROW, TEXT_COL));
-    EXPECT_EQ(terminal.find_text("help line 23"), std::make_pair(LAST_TEXT_ROW, TEXT_COL));
+    ASSERT_TRUE(terminal.wait_until(
+        [&] {
+            return terminal.find_text("help line 02") == std::make_pair(TEXT_ROW, TEXT_COL) &&
+                   terminal.find_text("help line 23") == std::make_pair(LAST_TEXT_ROW, TEXT_COL) &&
+                   marker(terminal) == "  UP  ";
+        },
+        5000, "one line scrolled, the UP marker"));
     EXPECT_FALSE(terminal.screen_contains("help line 01"));
-    EXPECT_EQ(marker(terminal), "  UP  ");
 
     terminal.key(tui::Key::Down); // already at the end
     terminal.settle();
     EXPECT_EQ(terminal.find_text("help line 02"), std::make_pair(TEXT_ROW, TEXT_COL));
 
     terminal.key(tui::Key::Up);
-    ASSERT_TRUE(terminal.wait_for_text("help line 01"));
-    terminal.settle(100);
-    EXPECT_EQ(marker(terminal), " DOWN ");
+    ASSERT_TRUE(terminal.wait_until(
+        [&] {
+            return terminal.find_text("help line 01") == std::make_pair(TEXT_ROW, TEXT_COL) &&
+                   marker(terminal) == " DOWN ";
+        },
+        5000, "back at the top, the DOWN marker"));
 
     terminal.key(tui::Key::Enter); // any other key returns to the menu
     ASSERT_TRUE(terminal.wait_for_text_gone("help line 01"));
@@ -119,11 +125,17 @@ TEST(HelpScreen, ResizeRedrawsAndStaysOnTheSamePage)
     ASSERT_TRUE(terminal.wait_until(
         [&] { return terminal.find_text("help line 03") == std::make_pair(TEXT_ROW, TEXT_COL); },
         5000, "two lines scrolled"));
+    size_t before = terminal.raw_output().size();
     terminal.resize(42, 102);
-    terminal.settle(300);
-    EXPECT_EQ(terminal.find_text("Toolkit Demo Help").first, WINDOW_ROW + 1);
-    EXPECT_EQ(terminal.find_text("help line 03"), std::make_pair(TEXT_ROW, TEXT_COL));
-    EXPECT_EQ(marker(terminal), " MORE ");
+    // The redraw is seen as the title written again after the resize.
+    ASSERT_TRUE(terminal.wait_until(
+        [&] {
+            return terminal.raw_output().find("Toolkit Demo Help", before) != std::string::npos &&
+                   terminal.find_text("Toolkit Demo Help").first == WINDOW_ROW + 1 &&
+                   terminal.find_text("help line 03") == std::make_pair(TEXT_ROW, TEXT_COL) &&
+                   marker(terminal) == " MORE ";
+        },
+        5000, "the same page redrawn"));
     terminal.key(tui::Key::Down); // still on the help screen: the arrows scroll
     ASSERT_TRUE(terminal.wait_until(
         [&] { return terminal.find_text("help line 04") == std::make_pair(TEXT_ROW, TEXT_COL); },
@@ -184,9 +196,11 @@ TEST(HelpScreen, MissingFileShowsTheErrorUntilAKey)
     open_help(terminal);
     const std::string error =
         "ERROR: Failed to open file /nonexistent/help. Press any key to exit this menu.";
-    ASSERT_TRUE(terminal.wait_for_text(error));
-    terminal.settle(100);
-    EXPECT_EQ(terminal.find_text(error), std::make_pair(WINDOW_ROW + 28, WINDOW_COL + 1));
+    ASSERT_TRUE(terminal.wait_until(
+        [&] {
+            return terminal.find_text(error) == std::make_pair(WINDOW_ROW + 28, WINDOW_COL + 1);
+        },
+        5000, "the error on the message line"));
     EXPECT_EQ(terminal.cell(WINDOW_ROW + 28, WINDOW_COL + 1).fg, 1); // red
     terminal.settle();
     EXPECT_TRUE(terminal.screen_contains(error)) << "the error must wait for a key";
@@ -226,9 +240,11 @@ TEST(HelpScreen, KitHelpFilesOpenWithTheirTitle)
         SCOPED_TRACE(file);
         tui::Terminal terminal(toolkit::demo({"help", std::string("./UI/orim_menus/") + file}));
         open_help(terminal);
-        ASSERT_TRUE(terminal.wait_for_text(title));
-        terminal.settle(100);
-        EXPECT_EQ(terminal.find_text(title), std::make_pair(TEXT_ROW, TEXT_COL));
+        ASSERT_TRUE(terminal.wait_until(
+            [&, shown = title] {
+                return terminal.find_text(shown) == std::make_pair(TEXT_ROW, TEXT_COL);
+            },
+            5000, title));
         EXPECT_EQ(terminal.cell(TEXT_ROW, TEXT_COL).fg, toolkit::CYAN);
         EXPECT_FALSE(terminal.screen_contains("[H"));
         EXPECT_FALSE(terminal.screen_contains("ERROR"));

@@ -1,5 +1,5 @@
 // The scroll window over a text file: 24 lines at a time, the line count, and the
-// position indicator on terminal row 34 once the file is longer than 25 lines.
+// position indicator on terminal row 34 once the file is longer than 24 lines.
 #include "scratch.h"
 #include "toolkit_demo/toolkit_demo_launch.h"
 
@@ -56,9 +56,9 @@ TEST(ScrollWindow, TwentyFourLinesFitWithoutIndicator)
     scratch::Folder dir;
     std::string file = dir.write("list", toolkit::numbered_lines("line", 24));
     tui::Terminal terminal(toolkit::demo({"scroll", file}));
-    ASSERT_TRUE(terminal.wait_for_text("line 24"));
-    terminal.settle(100);
-    EXPECT_EQ(terminal.find_text("line 24"), std::make_pair(LAST_TEXT_ROW, TEXT_COL));
+    ASSERT_TRUE(terminal.wait_until(
+        [&] { return terminal.find_text("line 24") == std::make_pair(LAST_TEXT_ROW, TEXT_COL); },
+        5000, "line 24 on the last row"));
     terminal.key(tui::Key::Down);
     terminal.key(tui::Key::Up);
     terminal.settle();
@@ -68,23 +68,27 @@ TEST(ScrollWindow, TwentyFourLinesFitWithoutIndicator)
     expect_result(terminal, "scroll result 0 count 24");
 }
 
-TEST(ScrollWindow, TwentyFiveLinesScrollWithoutIndicator)
+// The 25th line is out of sight at first, so the position says so.
+TEST(ScrollWindow, TwentyFiveLinesShowThePosition)
 {
     scratch::Folder dir;
     std::string file = dir.write("list", toolkit::numbered_lines("line", 25));
     tui::Terminal terminal(toolkit::demo({"scroll", file}));
-    ASSERT_TRUE(terminal.wait_for_text("line 24"));
-    terminal.settle(100);
+    ASSERT_TRUE(terminal.wait_for_text("<< 24, 25 >>"));
+    EXPECT_EQ(terminal.find_text("<< 24, 25 >>"), std::make_pair(POSITION_ROW, 4));
+    EXPECT_EQ(terminal.find_text("line 24"), std::make_pair(LAST_TEXT_ROW, TEXT_COL));
     EXPECT_FALSE(terminal.screen_contains("line 25"));
     terminal.key(tui::Key::Down);
-    ASSERT_TRUE(terminal.wait_for_text("line 25"));
-    terminal.settle(100);
+    ASSERT_TRUE(terminal.wait_for_text("<< 25, 25 >>"));
+    ASSERT_TRUE(terminal.wait_until(
+        [&] { return terminal.find_text("line 25") == std::make_pair(LAST_TEXT_ROW, TEXT_COL); },
+        5000, "line 25 on the last row"));
     EXPECT_EQ(terminal.find_text("line 02"), std::make_pair(TEXT_ROW, TEXT_COL));
-    EXPECT_EQ(terminal.find_text("line 25"), std::make_pair(LAST_TEXT_ROW, TEXT_COL));
-    terminal.key(tui::Key::Down); // the last line already shows
-    terminal.settle();
-    EXPECT_EQ(terminal.find_text("line 02"), std::make_pair(TEXT_ROW, TEXT_COL));
-    EXPECT_EQ(position(terminal), "");
+    terminal.key(tui::Key::Up);
+    ASSERT_TRUE(terminal.wait_for_text("<< 24, 25 >>"));
+    ASSERT_TRUE(terminal.wait_until(
+        [&] { return terminal.find_text("line 01") == std::make_pair(TEXT_ROW, TEXT_COL); }, 5000,
+        "line 01 on top again"));
     terminal.send("x");
     expect_result(terminal, "scroll result 0 count 25");
 }
@@ -94,9 +98,9 @@ TEST(ScrollWindow, TwentySixLinesShowThePosition)
     scratch::Folder dir;
     std::string file = dir.write("list", toolkit::numbered_lines("line", 26));
     tui::Terminal terminal(toolkit::demo({"scroll", file}));
-    ASSERT_TRUE(terminal.wait_for_text("<< 24, 26 >>"));
-    terminal.settle(100);
-    EXPECT_EQ(terminal.find_text("<< 24, 26 >>"), std::make_pair(POSITION_ROW, 4));
+    ASSERT_TRUE(terminal.wait_until(
+        [&] { return terminal.find_text("<< 24, 26 >>") == std::make_pair(POSITION_ROW, 4); }, 5000,
+        "the position"));
     tui::Cell cell = terminal.cell(POSITION_ROW, 4);
     EXPECT_EQ(cell.fg, toolkit::BLACK);
     EXPECT_EQ(cell.bg, toolkit::WHITE);
@@ -113,8 +117,9 @@ TEST(ScrollWindow, TwentySixLinesShowThePosition)
         "line 02 on top"));
     terminal.key(tui::Key::Down);
     ASSERT_TRUE(terminal.wait_for_text("<< 26, 26 >>"));
-    terminal.settle(100);
-    EXPECT_EQ(terminal.find_text("line 26"), std::make_pair(LAST_TEXT_ROW, TEXT_COL));
+    ASSERT_TRUE(terminal.wait_until(
+        [&] { return terminal.find_text("line 26") == std::make_pair(LAST_TEXT_ROW, TEXT_COL); },
+        5000, "line 26 on the last row"));
     terminal.key(tui::Key::Down); // at the end
     terminal.settle();
     EXPECT_EQ(position(terminal), "    << 26, 26 >>");
@@ -147,8 +152,13 @@ TEST(ScrollWindow, LongLinesAreCutAtTheBorder)
     std::string longLine = "start" + std::string(5000, '-') + "TAILMARK";
     std::string file = dir.write("list", longLine + "\nsecond line\n\tindented\n");
     tui::Terminal terminal(toolkit::demo({"scroll", file}));
-    ASSERT_TRUE(terminal.wait_for_text("second line"));
-    terminal.settle(100);
+    ASSERT_TRUE(terminal.wait_until(
+        [&] {
+            return terminal.find_text("second line") == std::make_pair(TEXT_ROW + 1, TEXT_COL) &&
+                   terminal.find_text("indented") == std::make_pair(TEXT_ROW + 2, TEXT_COL + 8) &&
+                   terminal.cell(TEXT_ROW, WINDOW_COL + 84).text == "│";
+        },
+        5000, "the page and its frame"));
     EXPECT_EQ(terminal.find_text("start"), std::make_pair(TEXT_ROW, TEXT_COL));
     EXPECT_EQ(terminal.cell(TEXT_ROW, WINDOW_COL + 83).text, "-");
     EXPECT_EQ(terminal.cell(TEXT_ROW, WINDOW_COL + 84).text, "│");

@@ -6,6 +6,7 @@
 //   toolkit_demo help <help file>
 //   toolkit_demo form <text 1> <text 2> [arrows]
 //   toolkit_demo scroll <file> [heading]
+//   toolkit_demo items <item file> <description file>
 //   toolkit_demo bar <percent> <0|1 number>
 //   toolkit_demo wait <milliseconds the child sleeps> <exit code, or -signal>
 //   toolkit_demo wait-ended <exit code>
@@ -16,7 +17,6 @@
 #include "toolkit/menu_form.h"
 #include "toolkit/progress_bar.h"
 #include "toolkit/scroll_window.h"
-#include "toolkit/terminal_setup.h"
 #include "toolkit/terminal_setup.h"
 
 #include <csignal>
@@ -88,6 +88,39 @@ int run_help(WINDOW *win, const char *helpPath)
     destroy_menu(&menu);
     stop_curses(win);
     printf("help demo done, help screen released: %s\n", menu.help == nullptr ? "yes" : "no");
+    return 0;
+}
+
+// A menu of entries read from item files, as the device and component menus load
+// theirs, with the blank line, "<HELP>" and "<DONE>" after them.
+int run_items(WINDOW *win, const char *itemPath, const char *descPath)
+{
+    static char names[ITEM_FILE_ROWS][ITEM_FILE_COLS];
+    static char descs[ITEM_FILE_ROWS][ITEM_FILE_COLS];
+    int count = read_menu_items_from_files(itemPath, descPath, names, descs);
+    static const char *ops[ITEM_FILE_ROWS + 4];
+    static const char *desc[ITEM_FILE_ROWS + 4];
+    for (int i = 0; i < count; ++i) {
+        ops[i] = names[i];
+        desc[i] = descs[i];
+    }
+    const char *tail[] = {" ", "<HELP>", "<DONE>"};
+    for (int i = 0; i < 3; ++i) {
+        ops[count + i] = tail[i];
+        desc[count + i] = tail[i];
+    }
+    const MenuItems items = {count + 4, "Devices:", ops, desc};
+    MenuData menu = {};
+    if (create_menu(&menu, win, &demoProps, &items, nullptr) != 0)
+        return 2;
+    menu.draw = redraw_demo;
+    redraw_demo(&menu);
+    wrefresh(win);
+    menu_loop(&menu);
+    unpost_menu(menu.menu);
+    destroy_menu(&menu);
+    stop_curses(win);
+    printf("items demo done, %d entries\n", count);
     return 0;
 }
 
@@ -216,6 +249,8 @@ int run_mode(const std::string &mode, WINDOW *win, int argc, char **argv)
         return run_form(win, argv[2], argv[3], argc >= 5 && strcmp(argv[4], "arrows") == 0);
     if (mode == "scroll")
         return run_scroll(win, argv[2], argc >= 4 ? argv[3] : nullptr);
+    if (mode == "items")
+        return run_items(win, argv[2], argv[3]);
     if (mode == "bar")
         return run_bar(win, atoi(argv[2]), atoi(argv[3]) != 0);
     if (mode == "wait")
@@ -225,7 +260,7 @@ int run_mode(const std::string &mode, WINDOW *win, int argc, char **argv)
 
 int usage()
 {
-    fprintf(stderr, "usage: toolkit_demo help|form|scroll|bar|wait|wait-ended ...\n");
+    fprintf(stderr, "usage: toolkit_demo help|form|scroll|items|bar|wait|wait-ended ...\n");
     return 2;
 }
 
@@ -237,8 +272,9 @@ int main(int argc, char **argv)
         return usage();
     std::string mode = argv[1];
     bool known = (mode == "help" && argc == 3) || (mode == "form" && argc >= 4) ||
-                 (mode == "scroll" && argc >= 3) || (mode == "bar" && argc == 4) ||
-                 (mode == "wait" && argc == 4) || (mode == "wait-ended" && argc == 3);
+                 (mode == "scroll" && argc >= 3) || (mode == "items" && argc == 4) ||
+                 (mode == "bar" && argc == 4) || (mode == "wait" && argc == 4) ||
+                 (mode == "wait-ended" && argc == 3);
     if (!known)
         return usage();
 

@@ -288,8 +288,31 @@ TEST_F(MenuToolkit, SelectableOptionFollowsTheFlag)
     EXPECT_EQ(item_opts(beta) & O_SELECTABLE, 0);
     menu_set_item_select(&menu_, 2, true);
     EXPECT_EQ(item_opts(beta), O_SELECTABLE);
-    menu_set_item_select(&menu_, 99, false); // out of range: ignored
-    menu_set_item_select(&menu_, -1, false);
+}
+
+// Indexes past the items, the null entry that ends them included, change no item
+// and write nothing outside the list.
+TEST_F(MenuToolkit, SelectableOptionOutOfRangeChangesNothing)
+{
+    build();
+    menu_set_item_select(&menu_, 2, false); // one item grey, so both states are seen
+    auto options = [&] {
+        std::vector<Item_Options> all;
+        for (int i = 0; i < menu_.lists[0].count && menu_.lists[0].items[i] != nullptr; ++i)
+            all.push_back(item_opts(menu_.lists[0].items[i]));
+        return all;
+    };
+    const std::vector<Item_Options> before = options();
+    ASSERT_EQ(before.size(), 8u);
+    for (int index : {8, 9, 10, 99, -1, -9}) {
+        for (bool selectable : {false, true}) {
+            SCOPED_TRACE(std::to_string(index) + (selectable ? " on" : " off"));
+            menu_set_item_select(&menu_, index, selectable);
+            EXPECT_EQ(options(), before);
+            EXPECT_EQ(menu_.lists[0].items[8], nullptr);
+            EXPECT_EQ(menu_.lists[0].count, 9);
+        }
+    }
 }
 
 TEST_F(MenuToolkit, WindowResizeNeedsThirtyByEightyFive)

@@ -12,38 +12,62 @@ struct Combination {
     const char *title;
     const char *wordList;
     const char *slots[PRE_WORD_SLOTS];
+    int placed;          // words placed in the slots
+    bool actionsEnabled; // Display, Validate and Install may be taken
 };
 
 // Every combination of the three categories, with what each rule gives for it.
 const Combination combinations[] = {
-    {false, false, false, "Dependencies", "", {nullptr, nullptr, nullptr}},
-    {true, false, false, "Orim Dependencies", "orim ", {"orim", nullptr, nullptr}},
-    {false, true, false, "vazire driver Dependencies", "vazire ", {"vazire", nullptr, nullptr}},
-    {false, false, true, "Graphics Dependencies", "graphics ", {"graphics", nullptr, nullptr}},
+    {false, false, false, "Dependencies", "", {nullptr, nullptr, nullptr}, 0, false},
+    {true, false, false, "Orim Dependencies", "orim ", {"orim", nullptr, nullptr}, 1, true},
+    {false,
+     true,
+     false,
+     "vazire driver Dependencies",
+     "vazire ",
+     {"vazire", nullptr, nullptr},
+     1,
+     true},
+    {false,
+     false,
+     true,
+     "Graphics Dependencies",
+     "graphics ",
+     {"graphics", nullptr, nullptr},
+     1,
+     true},
     {true,
      true,
      false,
      "Orim and vazire driver Dependencies",
      "orim vazire ",
-     {"orim", "vazire", nullptr}},
+     {"orim", "vazire", nullptr},
+     2,
+     true},
     {true,
      false,
      true,
      "Orim and Graphics Dependencies",
      "orim graphics ",
-     {"orim", "graphics", nullptr}},
+     {"orim", "graphics", nullptr},
+     2,
+     true},
     {false,
      true,
      true,
      "vazire driver and Graphics Dependencies",
      "vazire graphics ",
-     {"vazire", "graphics", nullptr}},
+     {"vazire", "graphics", nullptr},
+     2,
+     true},
     {true,
      true,
      true,
      "Orim, vazire driver, and Graphics Dependencies",
      "orim vazire graphics ",
-     {"orim", "vazire", "graphics"}},
+     {"orim", "vazire", "graphics"},
+     3,
+     true},
 };
 
 std::string slot_text(const char *slot)
@@ -64,14 +88,11 @@ TEST(PreMenuRules, EachCombinationHasItsTitleWordsAndSlots)
 
         const char *slots[PRE_WORD_SLOTS] = {"stale", "stale", "stale"};
         int placed = pre_deps_word_slots(&config, slots);
-        int expectedPlaced = 0;
-        for (int i = 0; i < PRE_WORD_SLOTS; ++i) {
+        for (int i = 0; i < PRE_WORD_SLOTS; ++i)
             EXPECT_EQ(slot_text(slots[i]), slot_text(c.slots[i])) << "slot " << i;
-            expectedPlaced += c.slots[i] != nullptr ? 1 : 0;
-        }
-        EXPECT_EQ(placed, expectedPlaced);
+        EXPECT_EQ(placed, c.placed);
 
-        EXPECT_EQ(pre_actions_enabled(&config), c.orim || c.driver || c.graphics);
+        EXPECT_EQ(pre_actions_enabled(&config), c.actionsEnabled);
     }
 }
 

@@ -109,7 +109,7 @@ TEST(ScrollPaging, PositionIndicatorOfScrollWindows)
 {
     EXPECT_FALSE(scroll_window_shows_position(0));
     EXPECT_FALSE(scroll_window_shows_position(24));
-    EXPECT_FALSE(scroll_window_shows_position(25));
+    EXPECT_TRUE(scroll_window_shows_position(25)); // line 25 is out of sight at first
     EXPECT_TRUE(scroll_window_shows_position(26));
     EXPECT_EQ(scroll_window_last_visible(26, 0), 24);
     EXPECT_EQ(scroll_window_last_visible(26, 2), 26);
