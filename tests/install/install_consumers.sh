@@ -51,6 +51,10 @@ cmake --build "$work/consumer_cxx" >>"$work/consumer_cxx.log"
 "$work/consumer_cxx/consumer_cxx"
 
 # The installed tool finds the library of its own prefix.
+if [[ ! -x $prefix/bin/kavsmi ]]; then
+  echo "no tool installed (KAVSMI_TOOL off)"
+  exit 0
+fi
 id=$("$prefix/bin/kavsmi" decode --id 0xA080000000050000 0x1234 0x000000C400150001 0x55)
 if [[ $id != 21 ]]; then
   echo "installed kavsmi decoded id '$id', expected 21" >&2

@@ -12,6 +12,7 @@
 #include <cinttypes>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 #include "kavsmi/cpu_monitor.h"
 #include "tool_status.h"
@@ -30,10 +31,12 @@ void on_interrupt(int)
     stop_waiting = 1;
 }
 
+// Not a number when the clock cannot be read; the power figure is then left out.
 double now_seconds()
 {
     timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
+    if (clock_gettime(CLOCK_MONOTONIC, &now) != 0)
+        return std::numeric_limits<double>::quiet_NaN();
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
@@ -56,7 +59,8 @@ int list_cpus(std::vector<uint32_t> &cpus)
             number <= UINT32_MAX)
             cpus.push_back(static_cast<uint32_t>(number));
     }
-    closedir(directory);
+    if (closedir(directory) != 0)
+        return errno;
     std::sort(cpus.begin(), cpus.end());
     return 0;
 }
@@ -93,8 +97,9 @@ int sample(int file_kind, const std::vector<uint32_t> &cpus, std::vector<uint64_
     return kExitDone;
 }
 
-// Sleeps up to `seconds`, or less when Ctrl+C arrives.
-void wait_interval(double seconds)
+// Sleeps up to `seconds`, or less when Ctrl+C arrives; 0 or the errno of a
+// failed signal set-up.
+int wait_interval(double seconds)
 {
     struct sigaction action {
     };
@@ -103,20 +108,24 @@ void wait_interval(double seconds)
     action.sa_handler = on_interrupt;
     sigemptyset(&action.sa_mask);
     // No SA_RESTART: the signal must cut the sleep short.
-    sigaction(SIGINT, &action, &previous);
+    if (sigaction(SIGINT, &action, &previous) != 0)
+        return errno;
     std::fprintf(stderr, "measuring for %g s (Ctrl+C ends it early)...\n", seconds);
     std::fflush(stderr);
     double deadline = now_seconds() + seconds;
     while (!stop_waiting) {
         double left = deadline - now_seconds();
-        if (left <= 0)
+        if (!(left > 0))
             break;
         timespec pause{};
         pause.tv_sec = static_cast<time_t>(left);
         pause.tv_nsec = static_cast<long>((left - static_cast<double>(pause.tv_sec)) * 1e9);
+        // Ctrl+C ends the sleep early (EINTR); the loop then sees the flag.
         nanosleep(&pause, nullptr);
     }
-    sigaction(SIGINT, &previous, nullptr);
+    if (sigaction(SIGINT, &previous, nullptr) != 0)
+        return errno;
+    return 0;
 }
 
 void print_text(const std::vector<uint32_t> &cpus, const std::vector<uint64_t> &energy,
@@ -143,8 +152,10 @@ void print_json(const std::vector<uint32_t> &cpus, const std::vector<uint64_t> &
                 const std::vector<uint64_t> *before, double seconds, FILE *output)
 {
     std::fputc('{', output);
-    if (before != nullptr)
+    if (before != nullptr && seconds > 0)
         std::fprintf(output, "\"seconds\":%.17g,", seconds);
+    else if (before != nullptr)
+        std::fputs("\"seconds\":null,", output);
     std::fputs("\"cpus\":[", output);
     for (size_t i = 0; i < cpus.size(); ++i) {
         std::fprintf(output, "%s{\"cpu\":%u,\"energy_uj\":%" PRIu64, i == 0 ? "" : ",", cpus[i],
@@ -201,7 +212,8 @@ int run_energy(const EnergyOptions &options, FILE *output)
         return kExitDone;
     }
 
-    wait_interval(options.interval);
+    if (int error = wait_interval(options.interval); error != 0)
+        return fail(kExitFailed, kCommand, "cannot wait for Ctrl+C: %s", std::strerror(error));
     std::vector<uint64_t> second;
     double seconds = now_seconds() - started;
     if (int status = sample(file_kind, cpus, second); status != kExitDone)
