@@ -2,13 +2,15 @@
 # Installs the build into a temporary prefix and builds programs against it as
 # users would: C through pkg-config (shared, and static when the archive was
 # installed), C++ through find_package. Runs them and the installed tool.
-# Usage: install_consumers.sh BUILD_DIR SOURCE_DIR C_COMPILER CXX_COMPILER [EXTRA_FLAGS]
+# Usage: install_consumers.sh BUILD_DIR SOURCE_DIR C_COMPILER CXX_COMPILER [EXTRA_FLAGS
+#        [C_EXTRA_LIBRARIES]]
 set -euo pipefail
 build=$1
 here=$2
 cc=$3
 cxx=$4
 extra_flags=${5:-}
+c_extra_libraries=${6:-}
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/kavsmi-install.XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -29,14 +31,14 @@ fi
 
 # shellcheck disable=SC2086 # the flag lists are meant to split
 "$cc" -std=c11 -pedantic -Wall -Wextra -Werror $extra_flags "$here/consumers/consumer.c" \
-  $(pkg-config --cflags --libs kavsmi) -o "$work/consumer_c"
+  $(pkg-config --cflags --libs kavsmi) $c_extra_libraries -o "$work/consumer_c"
 LD_LIBRARY_PATH=$libdir "$work/consumer_c" "$version"
 
 if [[ -f $libdir/libkavsmi.a ]]; then
   # shellcheck disable=SC2086
   "$cc" -std=c11 -pedantic -Wall -Wextra -Werror $extra_flags "$here/consumers/consumer.c" \
     $(pkg-config --cflags kavsmi) "$libdir/libkavsmi.a" $(pkg-config --static --libs-only-l kavsmi |
-      sed 's/-lkavsmi//') -o "$work/consumer_c_static"
+      sed 's/-lkavsmi//') $c_extra_libraries -o "$work/consumer_c_static"
   if readelf -d "$work/consumer_c_static" | grep -q libkavsmi; then
     echo "the static consumer still needs the shared library" >&2
     exit 1
