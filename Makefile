@@ -1,6 +1,6 @@
 # Front door: every command installs what is missing, configures with the CMake
 # presets and builds with Ninja.
-.PHONY: all deps build build-asan demo test test-default test-asan bench fuzz format clean
+.PHONY: all deps build build-asan demo test test-default test-asan install bench fuzz format clean
 
 all: build
 
@@ -27,6 +27,15 @@ test-default: build
 
 test-asan: build-asan
 	ctest --preset asan
+
+# The kavsmi library, its headers, pkg-config and CMake files and the kavsmi
+# tool, built on their own (no curses needed). PREFIX and DESTDIR as usual.
+PREFIX ?= /usr/local
+install: deps
+	cmake --preset library
+	cmake --build --preset library
+	cmake --install build/library --prefix "$(PREFIX)"
+	@if [ -z "$(DESTDIR)" ] && [ "$$(id -u)" = 0 ] && command -v ldconfig >/dev/null; then ldconfig; fi
 
 bench: build
 	@scripts/run-benchmarks.sh build/default

@@ -20,6 +20,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "kavsmi/kavsmi_api.h"
 #include "kavsmi/kavsmi_json.h"
 
 #ifdef __cplusplus
@@ -32,8 +33,8 @@ extern "C" {
 /* Returns a new object owned by the caller, or null when `registers` is null,
  * `count` is 0 or above BOOT_RECORD_MAX_WORDS, `kind` is not BOOT_RECORD_KIND
  * or memory runs out. */
-json_value_t *boot_decode_orchestrator(const uint64_t *registers, size_t count, uint32_t flags,
-                                       uint16_t aux, uint16_t kind);
+KAVSMI_API json_value_t *boot_decode_orchestrator(const uint64_t *registers, size_t count,
+                                                  uint32_t flags, uint16_t aux, uint16_t kind);
 
 #ifdef __cplusplus
 }

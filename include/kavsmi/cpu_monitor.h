@@ -10,6 +10,8 @@
 
 #include <stdint.h>
 
+#include "kavsmi/kavsmi_api.h"
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -32,40 +34,40 @@ enum {
 /* Directory of the energy driver's hwmon device without a trailing slash,
  * for example "/sys/class/hwmon/hwmon3". Set by the library's start-up code
  * (from find_energy) before the first energy read; read-only here. */
-extern char energymon_path[256];
+KAVSMI_API extern char energymon_path[256];
 
 /* Finds the hwmon device whose "name" attribute equals `name` exactly and
  * copies its entry name (for example "hwmon3") into `entry`, which must hold
  * 256 characters. 2 when no device matches (`entry` is then untouched). */
-int find_energy(const char *name, char *entry);
+KAVSMI_API int find_energy(const char *name, char *entry);
 
 /* 0 when the msr_safe (or msr) device of CPU 0 exists, else its errno. */
-int find_msr_safe(void);
-int find_msr(void);
+KAVSMI_API int find_msr_safe(void);
+KAVSMI_API int find_msr(void);
 
 /* The hwmon energy counter `file_number` (numbered from 1), as the file holds it. */
-int read_energy_drv(uint32_t file_number, uint64_t *value);
+KAVSMI_API int read_energy_drv(uint32_t file_number, uint64_t *value);
 
 /* Reads a register of one CPU and converts it from energy counter steps to
  * microjoules with the power unit of CPU 0 (read once, then cached for the
  * life of the process). The destination is 0 after any failure. */
-int read_msr_drv(int file_kind, uint32_t cpu, uint64_t *value, uint64_t reg);
+KAVSMI_API int read_msr_drv(int file_kind, uint32_t cpu, uint64_t *value, uint64_t reg);
 
 /* Raw register access; read_msr leaves 0 in the destination on failure. */
-int read_msr(int file_kind, uint32_t cpu, uint64_t *value, uint64_t reg);
-int write_msr(int file_kind, uint32_t cpu, uint64_t value, uint64_t reg);
+KAVSMI_API int read_msr(int file_kind, uint32_t cpu, uint64_t *value, uint64_t reg);
+KAVSMI_API int write_msr(int file_kind, uint32_t cpu, uint64_t value, uint64_t reg);
 
 /* Energy counters of files 1 to count into values[0] to values[count - 1].
  * Every counter is read; the result is the last failure other than 19
  * (ENODEV), 0 when there was none. */
-int batch_read_energy_drv(uint64_t *values, uint32_t count);
+KAVSMI_API int batch_read_energy_drv(uint64_t *values, uint32_t count);
 
 /* Core energy counters of CPUs 0 to count - 1 in microjoules. Stops at the
  * first failure other than 19 (ENODEV), leaving the later entries 0, and
  * returns it; otherwise returns the status of the last CPU (0 or 19). When
  * the power unit cannot be read its failure is returned and the array is
  * left as it was. */
-int batch_read_msr_drv(int file_kind, uint64_t *values, uint32_t count);
+KAVSMI_API int batch_read_msr_drv(int file_kind, uint64_t *values, uint32_t count);
 
 /* The HSMP driver's message record: the driver reads the request from it and
  * writes the response arguments back into it. */
@@ -87,7 +89,7 @@ _Static_assert(sizeof(kavsmi_hsmp_message_t) == 44, "the HSMP driver expects a 4
 #define KAVSMI_HSMP_COMMAND 0xC02CF800u
 
 /* Opens "/dev/hsmp" with `open_flags` and hands the message to the driver. */
-int hsmp_xfer(kavsmi_hsmp_message_t *message, int open_flags);
+KAVSMI_API int hsmp_xfer(kavsmi_hsmp_message_t *message, int open_flags);
 
 #ifdef __cplusplus
 }

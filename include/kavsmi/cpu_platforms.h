@@ -9,6 +9,8 @@
 
 #include <stdint.h>
 
+#include "kavsmi/kavsmi_api.h"
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -20,14 +22,14 @@ typedef struct kavsmi_arg_encoding {
     int32_t code;
 } kavsmi_arg_encoding_t;
 
-extern const kavsmi_arg_encoding_t proto_ver5_encoding[]; /* one bit per label */
-extern const kavsmi_arg_encoding_t proto_ver6_encoding[]; /* one number per label */
+KAVSMI_API extern const kavsmi_arg_encoding_t proto_ver5_encoding[]; /* one bit per label */
+KAVSMI_API extern const kavsmi_arg_encoding_t proto_ver6_encoding[]; /* one number per label */
 
 /* The message-support table of the platform: lut[id] is 1 when message `id`
  * is supported, for ids 0 to lut_size - 1. Null and 0 until
  * init_platform_info has run; the last call's choice stays. */
-extern const uint8_t *lut;
-extern uint32_t lut_size;
+KAVSMI_API extern const uint8_t *lut;
+KAVSMI_API extern uint32_t lut_size;
 
 /* The platform record the processor detection fills. The caller sets the
  * three inputs; init_platform_info writes the rest on the platforms that have
@@ -47,7 +49,7 @@ typedef struct platform_info {
 
 /* Runs once during start-up, before any thread reads `lut`. A null record is
  * ignored. */
-void init_platform_info(platform_info *info);
+KAVSMI_API void init_platform_info(platform_info *info);
 
 #ifdef __cplusplus
 }

@@ -13,6 +13,8 @@
 
 #include <stdint.h>
 
+#include "kavsmi/kavsmi_api.h"
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -20,23 +22,23 @@ extern "C" {
 /* Reads one decimal number from the first 255 bytes of a text attribute.
  * Text that does not begin with a number still gives 0 and leaves the
  * destination as it was; an empty attribute gives 61 (ENODATA). */
-int readsys_u32(const char *path, uint32_t *value);
-int readsys_u64(const char *path, uint64_t *value);
+KAVSMI_API int readsys_u32(const char *path, uint32_t *value);
+KAVSMI_API int readsys_u64(const char *path, uint64_t *value);
 
 /* Reads one line, at most size - 1 characters, keeping its newline when it
  * fits. The buffer is always terminated; a size below 1 gives 22 (EINVAL). */
-int readsys_str(const char *path, char *buffer, int size);
+KAVSMI_API int readsys_str(const char *path, char *buffer, int size);
 
 /* Writes the value in decimal without a newline, creating or truncating the
  * file. The stream is closed before returning, so a value that the kernel
  * rejects is reported here. */
-int writesys_s32(const char *path, int32_t value);
-int writesys_u32(const char *path, uint32_t value);
+KAVSMI_API int writesys_s32(const char *path, int32_t value);
+KAVSMI_API int writesys_u32(const char *path, uint32_t value);
 
 /* Reads or writes the 8-byte register at file offset `reg`, in the byte order
  * of the MSR driver, without moving any shared file position. */
-int readmsr_u64(const char *path, uint64_t *value, uint64_t reg);
-int writemsr_u64(const char *path, uint64_t value, uint64_t reg);
+KAVSMI_API int readmsr_u64(const char *path, uint64_t *value, uint64_t reg);
+KAVSMI_API int writemsr_u64(const char *path, uint64_t value, uint64_t reg);
 
 #ifdef __cplusplus
 }

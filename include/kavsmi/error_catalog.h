@@ -3,6 +3,8 @@
 #ifndef KAVSMI_ERROR_CATALOG_H
 #define KAVSMI_ERROR_CATALOG_H
 
+#include "kavsmi/kavsmi_api.h"
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -20,12 +22,12 @@ typedef struct {
 } error_catalog_entry_t;
 
 /* Rows in id order, searched first to last. */
-extern const error_catalog_entry_t error_catalog[ERROR_CATALOG_ROWS];
+KAVSMI_API extern const error_catalog_entry_t error_catalog[ERROR_CATALOG_ROWS];
 
 /* Id of the first row whose three texts equal the arguments exactly;
  * ERROR_ID_INVALID_DATA when a text is null or "UNKNOWN"; ERROR_ID_UNIDENTIFIED
  * when no row matches. */
-int get_error_id(const char *category, const char *type, const char *severity);
+KAVSMI_API int get_error_id(const char *category, const char *type, const char *severity);
 
 #ifdef __cplusplus
 }

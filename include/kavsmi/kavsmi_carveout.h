@@ -5,6 +5,7 @@
 
 #include <stdint.h>
 
+#include "kavsmi/kavsmi_api.h"
 #include "kavsmi/kavsmi_status.h"
 
 #ifdef __cplusplus
@@ -27,6 +28,12 @@ typedef struct {
     kavsmi_uma_carveout_option_t options[KAVSMI_UMA_CARVEOUT_MAX_OPTIONS];
 } kavsmi_uma_carveout_info_t;
 
+/* The two entry points below for C callers: the same checks, the same bus
+ * calls and the same results, except that running out of memory gives 7
+ * here where the C++ calls throw std::bad_alloc. */
+KAVSMI_API kavsmi_status_t kavsmi_get_carveout_info(kavsmi_uma_carveout_info_t *info);
+KAVSMI_API kavsmi_status_t kavsmi_set_carveout(uint32_t index);
+
 #ifdef __cplusplus
 }
 
@@ -37,7 +44,7 @@ namespace kav::smi
  * 0 filled; 1 info is null (nothing is loaded or sent); 2 no usable D-Bus
  * library, no system bus, no answer from the daemon, no carveout setting or a
  * setting without values. *info is untouched unless the result is 0. */
-kavsmi_status_t fwupd_get_carveout_info(kavsmi_uma_carveout_info_t *info);
+KAVSMI_API kavsmi_status_t fwupd_get_carveout_info(kavsmi_uma_carveout_info_t *info);
 
 /* Asks the daemon to set the carveout to the option at `index` (an `index`
  * from fwupd_get_carveout_info). With KAVSMI_DRY_RUN set to exactly "1" every
@@ -46,7 +53,7 @@ kavsmi_status_t fwupd_get_carveout_info(kavsmi_uma_carveout_info_t *info);
  * 7 the setting has no name, the request could not be built, the daemon
  * failed or did not answer within 30 s; 10 read-only setting or the daemon
  * refused for lack of rights. */
-kavsmi_status_t fwupd_set_carveout(uint32_t index);
+KAVSMI_API kavsmi_status_t fwupd_set_carveout(uint32_t index);
 
 } // namespace kav::smi
 #endif

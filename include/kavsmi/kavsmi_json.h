@@ -11,6 +11,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "kavsmi/kavsmi_api.h"
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -35,30 +37,30 @@ struct json_member {
 };
 
 /* A new empty object, or null when memory runs out. */
-json_value_t *json_create_object(void);
+KAVSMI_API json_value_t *json_create_object(void);
 
 /* A new string holding its own copy of `text` (null is taken as ""), or null. */
-json_value_t *json_create_string(const char *text);
+KAVSMI_API json_value_t *json_create_string(const char *text);
 
 /* Appends the member `key` with `value` to `object`. The object takes ownership
  * of `value` in every case: when the member cannot be added (`object` null or
  * not an object, `key` null, no memory) the value is freed. A null value is
  * kept as a member without value. Returns 0 when the member was added, -1 when
  * not. Keys are not checked for duplicates; `json_object_get` finds the first. */
-int json_object_set(json_value_t *object, const char *key, json_value_t *value);
+KAVSMI_API int json_object_set(json_value_t *object, const char *key, json_value_t *value);
 
 /* The value of the first member named `key`, or null (also for a member
  * without value, a null object or a value that is not an object). */
-json_value_t *json_object_get(const json_value_t *object, const char *key);
+KAVSMI_API json_value_t *json_object_get(const json_value_t *object, const char *key);
 
 /* Frees `value` and everything it owns; null is ignored. */
-void json_free(json_value_t *value);
+KAVSMI_API void json_free(json_value_t *value);
 
 /* Writes `value` as compact JSON text into `buffer` (always terminated when
  * `size` > 0; a member without value is written as null). Returns the length
  * the whole text needs without its terminator, so a result >= `size` means the
  * text was cut. */
-size_t json_serialize(const json_value_t *value, char *buffer, size_t size);
+KAVSMI_API size_t json_serialize(const json_value_t *value, char *buffer, size_t size);
 
 #ifdef __cplusplus
 }

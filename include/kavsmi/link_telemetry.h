@@ -14,6 +14,8 @@
 #include <stdint.h>
 #include <time.h>
 
+#include "kavsmi/kavsmi_api.h"
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -61,12 +63,12 @@ typedef struct {
  * categories keep their values and the failing one may hold partial values.
  * When zuror_log_enabled is nonzero, every failure writes one line to the
  * standard error stream. */
-int link_telemetry_parse(const void *buffer, size_t length, uint32_t category_mask,
-                         zuror_dataset_t *datasets[ZUROR_CATEGORY_COUNT]);
+KAVSMI_API int link_telemetry_parse(const void *buffer, size_t length, uint32_t category_mask,
+                                    zuror_dataset_t *datasets[ZUROR_CATEGORY_COUNT]);
 
 /* The system page size (sysconf), or 4096 when the system gives none; taken on
  * first use and cached. Every region of a snapshot begins with one such page. */
-size_t zuror_get_page_size(void);
+KAVSMI_API size_t zuror_get_page_size(void);
 
 #ifdef __cplusplus
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "kavsmi/kavsmi_api.h"
 #include "kavsmi/kavsmi_status.h"
 
 namespace kav::smi
@@ -31,7 +32,7 @@ public:
     KAVSmiZIDERDevice() = default;
 
     // Copies the whole record into `info`; returns KAVSMI_STATUS_SUCCESS.
-    kavsmi_status_t kav_query_nic_info(ZIDERInfo &info) const;
+    KAVSMI_API kavsmi_status_t kav_query_nic_info(ZIDERInfo &info) const;
 
     // For the discovery code that fills the record.
     ZIDERInfo &nic_info() { return info_; }

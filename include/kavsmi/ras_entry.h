@@ -10,6 +10,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "kavsmi/kavsmi_api.h"
 #include "kavsmi/kavsmi_json.h"
 
 #ifdef __cplusplus
@@ -22,17 +23,17 @@ extern "C" {
 /* The decoded object, owned by the caller (free it with `json_free`), or null
  * for null registers, an unknown kind, a bank record whose count is not 4 or
  * 16, or a failed decode. */
-json_value_t *decode_error_info(const uint64_t *registers, size_t count, uint32_t flags,
-                                uint16_t aux, uint16_t kind);
+KAVSMI_API json_value_t *decode_error_info(const uint64_t *registers, size_t count, uint32_t flags,
+                                           uint16_t aux, uint16_t kind);
 
 /* The catalog id (1 to 34) of the record, or -1 when it cannot be decoded. */
-int decode_afid(const uint64_t *registers, size_t count, uint32_t flags, uint16_t aux,
-                uint16_t kind);
+KAVSMI_API int decode_afid(const uint64_t *registers, size_t count, uint32_t flags, uint16_t aux,
+                           uint16_t kind);
 
 /* The catalog id of an object returned by `decode_error_info` (it stays the
  * caller's), or -1 for null, a value that is not an object, or a boot-time
  * object without a usable "msg" member. */
-int decode_error_info_afid(const json_value_t *object);
+KAVSMI_API int decode_error_info_afid(const json_value_t *object);
 
 #ifdef __cplusplus
 }

@@ -2,6 +2,7 @@
 #ifndef KAVSMI_RAVIK_DECODE_H
 #define KAVSMI_RAVIK_DECODE_H
 
+#include "kavsmi/kavsmi_api.h"
 #include "kavsmi/kavsmi_json.h"
 #include "kavsmi/ravik_fields.h"
 
@@ -15,7 +16,7 @@ extern "C" {
  * "err_ext", "error_category", "error_type", "address", "syndrome".
  * Failed lookups read "UNKNOWN", "Decode Inapplicable" or "-1".
  * Returns null when `data` is null or the object cannot be created. */
-json_value_t *ravik_decode(const ravik_raw_data_t *data);
+KAVSMI_API json_value_t *ravik_decode(const ravik_raw_data_t *data);
 
 #ifdef __cplusplus
 }

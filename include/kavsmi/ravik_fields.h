@@ -10,6 +10,8 @@
 
 #include <stdint.h>
 
+#include "kavsmi/kavsmi_api.h"
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -81,13 +83,13 @@ typedef struct {
     uint64_t bits_56_63; /* bits 56-63 */
 } ravik_addr_t;
 
-void ravik_status_init(ravik_status_t *status, uint64_t raw);
-void ravik_ipid_init(ravik_ipid_t *ipid, uint64_t raw);
-void ravik_synd_init(ravik_synd_t *synd, uint64_t raw);
-void ravik_addr_init(ravik_addr_t *addr, uint64_t raw);
+KAVSMI_API void ravik_status_init(ravik_status_t *status, uint64_t raw);
+KAVSMI_API void ravik_ipid_init(ravik_ipid_t *ipid, uint64_t raw);
+KAVSMI_API void ravik_synd_init(ravik_synd_t *synd, uint64_t raw);
+KAVSMI_API void ravik_addr_init(ravik_addr_t *addr, uint64_t raw);
 
 /* The raw value of any of the four decoded records (their first field). */
-uint64_t ravik_fields_read(const void *record);
+KAVSMI_API uint64_t ravik_fields_read(const void *record);
 
 #ifdef __cplusplus
 }

@@ -4,6 +4,8 @@
 
 #include <stdint.h>
 
+#include "kavsmi/kavsmi_api.h"
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -15,11 +17,11 @@ typedef struct {
     const char *version; /* "major.minor.patch", static */
 } ravik_version_info_t;
 
-int ravik_get_version_major(void);
-int ravik_get_version_minor(void);
-int ravik_get_version_patch(void);
-const char *ravik_get_version_string(void);
-ravik_version_info_t ravik_get_version_info(void);
+KAVSMI_API int ravik_get_version_major(void);
+KAVSMI_API int ravik_get_version_minor(void);
+KAVSMI_API int ravik_get_version_patch(void);
+KAVSMI_API const char *ravik_get_version_string(void);
+KAVSMI_API ravik_version_info_t ravik_get_version_info(void);
 
 #ifdef __cplusplus
 }

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "kavsmi/kavsmi_api.h"
 #include "kavsmi/kavsmi_status.h"
 #include "kavsmi/processor.h"
 
@@ -28,7 +29,7 @@ public:
     // when it is destroyed. An object must therefore sit in one list only and
     // must not be deleted by anyone else. Null entries are allowed; they
     // count towards a list's length and are skipped on destruction.
-    ~KAVSmiSocket();
+    KAVSMI_API ~KAVSmiSocket();
 
     // Copying would delete the same processors twice.
     KAVSmiSocket(const KAVSmiSocket &) = delete;
@@ -36,12 +37,13 @@ public:
 
     // Stores the length of processors_t1 (null entries included); returns
     // KAVSMI_STATUS_SUCCESS. `count` must be valid.
-    kavsmi_status_t get_processor_count(uint32_t *count) const;
+    KAVSMI_API kavsmi_status_t get_processor_count(uint32_t *count) const;
 
     // Stores the length of the list of `type` and returns
     // KAVSMI_STATUS_SUCCESS; for a type without a list (0, 3, 4, 6, above 9)
     // stores 0 and returns KAVSMI_STATUS_INVALID_ARGUMENT.
-    kavsmi_status_t get_processor_count(kavsmi_processor_type_t type, uint32_t *count) const;
+    KAVSMI_API kavsmi_status_t get_processor_count(kavsmi_processor_type_t type,
+                                                   uint32_t *count) const;
 
     uint32_t socket_index = 0; // kept for the discovery code; unused here
     std::string socket_identifier;

@@ -4,6 +4,8 @@
 
 #include <stdint.h>
 
+#include "kavsmi/kavsmi_api.h"
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -15,7 +17,8 @@ extern "C" {
  * `value`, BB `byte_value`, WWWW `word_value`, NN the next byte of `value`
  * and the L digits its low six bytes. Returns 0; 14 (EFAULT) for a null
  * buffer. */
-int kavsmi_uuid_gen(char *buffer, uint64_t value, uint16_t word_value, uint8_t byte_value);
+KAVSMI_API int kavsmi_uuid_gen(char *buffer, uint64_t value, uint16_t word_value,
+                               uint8_t byte_value);
 
 #ifdef __cplusplus
 }

@@ -12,6 +12,8 @@
 #ifndef KAVSMI_ZUROR_LOG_H
 #define KAVSMI_ZUROR_LOG_H
 
+#include "kavsmi/kavsmi_api.h"
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -20,13 +22,13 @@ extern "C" {
 #define ZUROR_LOG_ENVIRONMENT "KAVSMI_LOG"
 
 /* Nonzero: failures are reported on the standard error stream. */
-extern int zuror_log_enabled;
+KAVSMI_API extern int zuror_log_enabled;
 
 /* Sets zuror_log_enabled from KAVSMI_LOG: on when the variable holds a nonempty
  * value other than "0", off when it holds "" or "0"; left unchanged when the
  * variable is not set. Called once when the library is loaded; callers may
  * call it again after changing their environment. */
-void zuror_log_apply_environment(void);
+KAVSMI_API void zuror_log_apply_environment(void);
 
 #ifdef __cplusplus
 }

@@ -1,4 +1,5 @@
-/* Compiled as C11: the public carveout header must not need C++. */
+/* Compiled as C11: the public carveout header must not need C++, and its C
+ * entry points are callable from C. */
 #include <stddef.h>
 #include <stdio.h>
 
@@ -18,6 +19,9 @@ int main(void)
         offsetof(kavsmi_uma_carveout_info_t, options) != 8)
         failures++;
     if (KAVSMI_STATUS_NO_PERMISSION != 10 || status != 0)
+        failures++;
+    /* The C entry point answers a missing record before it touches the bus. */
+    if (kavsmi_get_carveout_info(NULL) != KAVSMI_STATUS_INVALID_ARGUMENT)
         failures++;
     if (failures != 0)
         fprintf(stderr, "carveout header layout: %d check(s) failed\n", failures);

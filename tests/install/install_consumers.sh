@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# Installs the build into a temporary prefix and builds programs against it as
+# users would: C through pkg-config (shared, and static when the archive was
+# installed), C++ through find_package. Runs them and the installed tool.
+# Usage: install_consumers.sh BUILD_DIR SOURCE_DIR C_COMPILER CXX_COMPILER [EXTRA_FLAGS
+#        [C_EXTRA_LIBRARIES]]
+set -euo pipefail
+build=$1
+here=$2
+cc=$3
+cxx=$4
+extra_flags=${5:-}
+c_extra_libraries=${6:-}
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/kavsmi-install.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+prefix=$work/prefix
+
+cmake --install "$build" --prefix "$prefix" >"$work/install.log"
+pcfile=$(find "$prefix" -name kavsmi.pc)
+[[ -n $pcfile ]] || { echo "no kavsmi.pc installed" >&2; exit 1; }
+export PKG_CONFIG_PATH=$(dirname "$pcfile")
+libdir=$(pkg-config --variable=libdir kavsmi)
+version=$(pkg-config --modversion kavsmi)
+
+soname=$(readelf -d "$libdir/libkavsmi.so" | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p')
+if [[ $soname != "libkavsmi.so.${version%%.*}" ]]; then
+  echo "soname is '$soname', expected libkavsmi.so.${version%%.*}" >&2
+  exit 1
+fi
+
+# shellcheck disable=SC2086 # the flag lists are meant to split
+"$cc" -std=c11 -pedantic -Wall -Wextra -Werror $extra_flags "$here/consumers/consumer.c" \
+  $(pkg-config --cflags --libs kavsmi) $c_extra_libraries -o "$work/consumer_c"
+LD_LIBRARY_PATH=$libdir "$work/consumer_c" "$version"
+
+if [[ -f $libdir/libkavsmi.a ]]; then
+  # shellcheck disable=SC2086
+  "$cc" -std=c11 -pedantic -Wall -Wextra -Werror $extra_flags "$here/consumers/consumer.c" \
+    $(pkg-config --cflags kavsmi) "$libdir/libkavsmi.a" $(pkg-config --static --libs-only-l kavsmi |
+      sed 's/-lkavsmi//') $c_extra_libraries -o "$work/consumer_c_static"
+  if readelf -d "$work/consumer_c_static" | grep -q libkavsmi; then
+    echo "the static consumer still needs the shared library" >&2
+    exit 1
+  fi
+  "$work/consumer_c_static" "$version"
+fi
+
+cmake -S "$here/consumers/cxx" -B "$work/consumer_cxx" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" \
+  -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_CXX_FLAGS="$extra_flags" \
+  -DCMAKE_EXE_LINKER_FLAGS="$extra_flags" >"$work/consumer_cxx.log"
+cmake --build "$work/consumer_cxx" >>"$work/consumer_cxx.log"
+"$work/consumer_cxx/consumer_cxx"
+
+# The installed tool finds the library of its own prefix.
+if [[ ! -x $prefix/bin/kavsmi ]]; then
+  echo "no tool installed (KAVSMI_TOOL off)"
+  exit 0
+fi
+id=$("$prefix/bin/kavsmi" decode --id 0xA080000000050000 0x1234 0x000000C400150001 0x55)
+if [[ $id != 21 ]]; then
+  echo "installed kavsmi decoded id '$id', expected 21" >&2
+  exit 1
+fi
+echo "installed tool: id $id"

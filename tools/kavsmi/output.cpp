@@ -1,0 +1,27 @@
+#include "output.h"
+
+#include "common/bounded_copy.h"
+
+namespace kavsmi_tool
+{
+
+std::string json_quote(const std::string &text)
+{
+    std::string quoted = "\"";
+    for (unsigned char c : text) {
+        if (c == '"' || c == '\\') {
+            quoted += '\\';
+            quoted += static_cast<char>(c);
+        } else if (c < 0x20) {
+            char escape[8];
+            orim::format_text(escape, "\\u%04x", c);
+            quoted += escape;
+        } else {
+            quoted += static_cast<char>(c);
+        }
+    }
+    quoted += '"';
+    return quoted;
+}
+
+} // namespace kavsmi_tool
