@@ -331,9 +331,9 @@ int display_scroll_window(const char *title, const char *heading, const char *pa
         } else if (key == KEY_RESIZE) {
             // Not a key the user pressed: the terminal was repainted, so is the window.
             touchwin(win);
-            draw_title(win, title != nullptr ? title : "", heading);
+            draw_title(win, title != nullptr ? title : "");
             draw_control_line();
-            draw_total(win, lineCount);
+            draw_total_and_heading(win, lineCount, heading);
         } else {
             break;
         }
