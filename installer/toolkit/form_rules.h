@@ -18,6 +18,7 @@ enum class FormKeyAction {
     NextField, // Down, only when moving between fields is allowed
     PrevField, // Up, likewise
     Ignore,
+    Redraw, // a resize: the screen behind the form is drawn again, the text kept
     PassOn, // anything else goes to the form library unchanged
 };
 

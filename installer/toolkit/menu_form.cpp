@@ -52,6 +52,8 @@ FormKeyAction form_key_action(int key, bool arrowsBetweenFields)
         return arrowsBetweenFields ? FormKeyAction::NextField : FormKeyAction::Ignore;
     case KEY_UP:
         return arrowsBetweenFields ? FormKeyAction::PrevField : FormKeyAction::Ignore;
+    case KEY_RESIZE:
+        return FormKeyAction::Redraw;
     default:
         return FormKeyAction::PassOn;
     }
@@ -120,6 +122,26 @@ void destroy_form(MenuData *data)
     data->fieldCount = 0;
 }
 
+// After a resize (or the size notice that stood in for the window) the menu
+// behind the form is drawn again through its redraw hook; the form is posted
+// anew over it, so what was typed so far stays in the field.
+static void redraw_form_screen(MenuData *data)
+{
+    FORM *form = data->form;
+    // The library keeps the typed text in the field's buffer only once it
+    // validates the field; without this a repost would show the old text.
+    form_driver(form, REQ_VALIDATION);
+    unpost_form(form);
+    if (should_window_be_resized(data->win, MAIN_WINDOW_ROWS, MAIN_WINDOW_COLS))
+        reset_window_before_resizing(data);
+    if (data->draw != nullptr)
+        data->draw(data);
+    post_form(form);
+    print_form_control_msg(data);
+    form_driver(form, REQ_END_LINE);
+    wrefresh(data->win);
+}
+
 void form_loop(MenuData *data, bool arrowsBetweenFields)
 {
     if (data == nullptr || data->form == nullptr || data->win == nullptr)
@@ -178,6 +200,9 @@ void form_loop(MenuData *data, bool arrowsBetweenFields)
             form_driver(form, REQ_END_LINE);
             break;
         case FormKeyAction::Ignore:
+            break;
+        case FormKeyAction::Redraw:
+            redraw_form_screen(data);
             break;
         case FormKeyAction::PassOn:
             form_driver(form, key);

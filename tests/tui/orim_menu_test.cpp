@@ -266,6 +266,38 @@ TEST(OrimMenu, PathEditChecksTheNewTarget)
     }
 }
 
+TEST(OrimMenu, ResizeWhileEditingThePathKeepsTheTypedText)
+{
+    Kit kit;
+    scratch::Folder targets;
+    std::filesystem::create_directories(targets.at("fresh target"));
+    tui::Terminal terminal(kit.options());
+    ASSERT_TRUE(open_orim_menu(terminal));
+    ASSERT_TRUE(switch_stack(terminal, "yes"));
+    ASSERT_TRUE(move_to_item(terminal, "Orim Install Path"));
+    terminal.key(Key::Enter);
+    const std::string control = "<ENTER> to exit : Ctrl+D to delete field.";
+    ASSERT_TRUE(terminal.wait_for_text(control));
+    terminal.key(Key::CtrlD);
+    terminal.type(targets.at("fresh"));
+    ASSERT_TRUE(terminal.wait_for_text(targets.at("fresh")));
+
+    // Too small for a moment, then back: the notice stands in for the screen, and
+    // the screen comes back with the form and what was typed.
+    terminal.resize(24, 80);
+    ASSERT_TRUE(terminal.wait_for_text("Resize it"));
+    terminal.resize(40, 100);
+    ASSERT_TRUE(terminal.wait_for_text(control));
+    ASSERT_TRUE(terminal.wait_for_text("Uninstall Orim"));
+    ASSERT_TRUE(terminal.wait_for_text(targets.at("fresh")));
+
+    // Typing goes on where it stopped, and Enter checks the whole text.
+    terminal.type(" target");
+    terminal.key(Key::Enter);
+    ASSERT_TRUE(menus::wait_message(terminal, "Orim 7.0.1: Install Path valid."));
+    EXPECT_EQ(text_at(terminal, 8, 29), targets.at("fresh target"));
+}
+
 TEST(OrimMenu, PackageManagerCopyBlocksTheTarget)
 {
     if (!menus::mount_namespace_allowed())

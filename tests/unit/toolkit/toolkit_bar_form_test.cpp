@@ -2,16 +2,15 @@
 // and field properties (against the real form library on a screen that writes to
 // /dev/null).
 #include "child_process.h"
-#include "toolkit/form_rules.h"
 #include "headless_screen.h"
 #include "offline_config.h"
+#include "toolkit/form_rules.h"
 #include "toolkit/help_menu.h"
 #include "toolkit/menu_draw.h"
 #include "toolkit/menu_form.h"
 #include "toolkit/progress_bar.h"
 #include "toolkit/scroll_window.h"
 #include "toolkit/terminal_setup.h"
-#include "toolkit/progress_bar.h"
 
 #include <gtest/gtest.h>
 
@@ -120,7 +119,8 @@ TEST(FormRules, KeyActions)
         {KEY_DOWN, true, FormKeyAction::NextField},
         {KEY_UP, true, FormKeyAction::PrevField},
         {'a', false, FormKeyAction::PassOn},
-        {KEY_RESIZE, false, FormKeyAction::PassOn},
+        {KEY_RESIZE, false, FormKeyAction::Redraw},
+        {KEY_RESIZE, true, FormKeyAction::Redraw},
     };
     for (const Case &c : cases)
         EXPECT_EQ(form_key_action(c.key, c.arrows), c.action) << c.key << " " << c.arrows;
