@@ -34,10 +34,77 @@ static void main_loop(MenuData *mainMenu, bool *installChosen)
     }
 }
 
+// The host facts that need no terminal. The detection script is only started,
+// first of all: it runs while the rest is read and the terminal is prepared, and
+// is read before the first frame, so the user does not wait for it on its own.
+static int read_host_facts(OfflineConfig *config, GpuDetectionRun *detection)
+{
+    start_gpu_detection(&config->gpuList, detection, gpu_detection_command());
+    if (read_version_file() != 0) {
+        fprintf(stderr, "Failed to read VERSION file. Exiting.\n");
+        return -1;
+    }
+    if (get_os_info() != 0) {
+        fprintf(stderr, "ERROR: Failed to detect OS information. Exiting.\n");
+        return -1;
+    }
+    return 0;
+}
+
+static void finish_host_facts(OfflineConfig *config, GpuDetectionRun *detection)
+{
+    finish_gpu_detection(&config->gpuList, detection);
+    detect_oem_kernel_arch(&config->gpuList);
+}
+
+// Without cursor movement every screen would be drawn as a stream of text that
+// only Ctrl+C leaves.
+static bool terminal_is_usable()
+{
+    if (!has_terminal())
+        return false;
+    apply_terminal_database_fallback();
+    if (terminal_has_cursor_movement())
+        return true;
+    const char *term = getenv("TERM");
+    fprintf(stderr, "ERROR: orim_ui needs a terminal with cursor movement (TERM=%s). Exiting.\n",
+            term != nullptr ? term : "");
+    return false;
+}
+
+// Every menu record is built once, in this order, and lives until the main loop ends.
+static void create_menus(MenuData *mainMenu, WINDOW *mainWindow, OfflineConfig *config)
+{
+    if (create_main_menu(mainMenu, mainWindow, config) != 0)
+        exit_error("ERROR: Failed to create the main menu. Exiting.");
+    create_pre_menu_window(mainWindow);
+    create_orim_menu_window(mainWindow);
+    create_driver_menu_window(mainWindow);
+    create_post_menu_window(mainWindow);
+}
+
+static void destroy_menus(MenuData *mainMenu)
+{
+    destroy_menu(mainMenu);
+    destroy_pre_menu_window();
+    destroy_orim_menu_window();
+    destroy_driver_menu_window();
+    destroy_post_menu_window();
+}
+
+static void show_main_menu(MenuData *mainMenu)
+{
+    main_menu_draw(mainMenu);
+    post_menu(mainMenu->menu);
+    print_menu_item_selection(mainMenu, DESCRIPTION_ROW, DESCRIPTION_COL);
+    wrefresh(mainMenu->win);
+}
+
 int main()
 {
     static OfflineConfig offlineConfig;
     MenuData mainMenu{};
+    GpuDetectionRun detection{};
     bool installChosen = false;
 
     g_pConfig = &offlineConfig;
@@ -46,27 +113,12 @@ int main()
     g_pDriverConfig = &offlineConfig.driverConfig;
     g_pPostConfig = &offlineConfig.postConfig;
 
-    if (read_version_file() != 0) {
-        fprintf(stderr, "Failed to read VERSION file. Exiting.\n");
+    if (read_host_facts(&offlineConfig, &detection) != 0) {
+        finish_host_facts(&offlineConfig, &detection);
         return 1;
     }
-    if (get_os_info() != 0) {
-        fprintf(stderr, "ERROR: Failed to detect OS information. Exiting.\n");
-        return 1;
-    }
-    detect_gpus(&offlineConfig.gpuList);
-    detect_oem_kernel_arch(&offlineConfig.gpuList);
-    if (!has_terminal())
-        return 1;
-
-    apply_terminal_database_fallback();
-    // Without cursor movement every screen would be drawn as a stream of text that
-    // only Ctrl+C leaves.
-    if (!terminal_has_cursor_movement()) {
-        fprintf(stderr,
-                "ERROR: orim_ui needs a terminal with cursor movement (TERM=%s). "
-                "Exiting.\n",
-                getenv("TERM") != nullptr ? getenv("TERM") : "");
+    if (!terminal_is_usable()) {
+        finish_host_facts(&offlineConfig, &detection);
         return 1;
     }
     install_exit_signal_handlers();
@@ -75,30 +127,19 @@ int main()
     // A terminal too small for the window would make it impossible to create.
     if (!wait_for_terminal_size()) {
         endwin();
+        finish_host_facts(&offlineConfig, &detection);
         return 0;
     }
     WINDOW *mainWindow = create_main_window();
     if (mainWindow == nullptr)
         exit_error("ERROR: Failed to create the main window. Exiting.");
-    if (create_main_menu(&mainMenu, mainWindow, &offlineConfig) != 0)
-        exit_error("ERROR: Failed to create the main menu. Exiting.");
-    create_pre_menu_window(mainWindow);
-    create_orim_menu_window(mainWindow);
-    create_driver_menu_window(mainWindow);
-    create_post_menu_window(mainWindow);
-
-    main_menu_draw(&mainMenu);
-    post_menu(mainMenu.menu);
-    print_menu_item_selection(&mainMenu, DESCRIPTION_ROW, DESCRIPTION_COL);
-    wrefresh(mainWindow);
+    create_menus(&mainMenu, mainWindow, &offlineConfig);
+    finish_host_facts(&offlineConfig, &detection);
+    show_main_menu(&mainMenu);
 
     main_loop(&mainMenu, &installChosen);
 
-    destroy_menu(&mainMenu);
-    destroy_pre_menu_window();
-    destroy_orim_menu_window();
-    destroy_driver_menu_window();
-    destroy_post_menu_window();
+    destroy_menus(&mainMenu);
     delwin(mainWindow);
     endwin();
     if (!installChosen)

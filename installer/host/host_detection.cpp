@@ -173,19 +173,31 @@ void read_detection_output(FILE *output, GpuList *list)
     }
 }
 
-int detect_gpus_with_command(GpuList *list, const char *command)
+const char *gpu_detection_command()
+{
+    return detectionCommand;
+}
+
+void start_gpu_detection(GpuList *list, GpuDetectionRun *run, const char *command)
 {
     list->detectionRan = true;
     list->count = 0;
     list->totalCount = 0;
     list->detectStatus = 0;
-    FILE *output = popen(command, "r");
-    if (output == nullptr) {
+    run->output = popen(command, "r");
+    if (run->output == nullptr) {
         perror("popen failed");
         list->detectStatus = 1;
         list->detectionRan = false;
-        return -1;
     }
+}
+
+int finish_gpu_detection(GpuList *list, GpuDetectionRun *run)
+{
+    if (run->output == nullptr)
+        return -1;
+    FILE *output = run->output;
+    run->output = nullptr;
     read_detection_output(output, list);
     int status = pclose(output);
     if (status == -1) {
@@ -197,6 +209,13 @@ int detect_gpus_with_command(GpuList *list, const char *command)
         list->detectStatus = 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
     }
     return list->detectStatus;
+}
+
+int detect_gpus_with_command(GpuList *list, const char *command)
+{
+    GpuDetectionRun run{};
+    start_gpu_detection(list, &run, command);
+    return finish_gpu_detection(list, &run);
 }
 
 int detect_gpus(GpuList *list)

@@ -36,6 +36,18 @@ void read_detection_output(FILE *output, GpuList *list);
 void parse_detection_line(const char *line, GpuInfo *gpu);
 // detect_gpus with the command given.
 int detect_gpus_with_command(GpuList *list, const char *command);
+
+// detect_gpus in two steps, so the terminal can be prepared while the script runs:
+// the start sets detectionRan (and detectStatus to 1 when the command cannot be
+// started); the finish reads every line and the exit status, and returns what
+// detect_gpus returns. A run that never started finishes at once with -1.
+struct GpuDetectionRun {
+    FILE *output; // the command's standard output; null when it never started
+};
+void start_gpu_detection(GpuList *list, GpuDetectionRun *run, const char *command);
+int finish_gpu_detection(GpuList *list, GpuDetectionRun *run);
+// The kit's detection command line.
+const char *gpu_detection_command();
 // Path of an architecture's dependency list, relative to the working directory.
 void dependency_list_path(const char *gfxArch, char *out, size_t size);
 

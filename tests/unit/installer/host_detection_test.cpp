@@ -269,6 +269,25 @@ TEST(DetectGpus, RecordsTheScriptsStatusAndLines)
     EXPECT_EQ(list.count, 1);
 }
 
+TEST(DetectGpus, AStartedRunIsReadWholeWhenFinishedAndOnlyOnce)
+{
+    GpuList list{};
+    GpuDetectionRun run{};
+    // The script writes after the start returns: nothing may be lost by reading later.
+    start_gpu_detection(&list, &run,
+                        "sleep 0.2; printf 'A\\t1\\ta\\tgfx1\\nB\\t2\\tb\\tgfx2\\n'; exit 4");
+    EXPECT_TRUE(list.detectionRan);
+    EXPECT_EQ(list.count, 0);
+    EXPECT_EQ(finish_gpu_detection(&list, &run), 4);
+    EXPECT_EQ(list.count, 2);
+    EXPECT_STREQ(list.gpus[1].gfxArch, "gfx2");
+    EXPECT_EQ(run.output, nullptr);
+    // A second finish has nothing to read and leaves the result alone.
+    EXPECT_EQ(finish_gpu_detection(&list, &run), -1);
+    EXPECT_EQ(list.count, 2);
+    EXPECT_EQ(list.detectStatus, 4);
+}
+
 TEST(DetectGpus, MissingScriptRunsButFindsNothing)
 {
     scratch::Folder dir;
