@@ -55,10 +55,10 @@ const BiosSetting *FindCarveout(const std::vector<BiosSetting> &settings) noexce
     if (settings.empty())
         return nullptr;
     // Two passes rather than one: the vendor-neutral identifier must win even
-    // when the HP attribute comes first in the daemon's list.
+    // when the dedicated-memory attribute comes first in the daemon's list.
     if (const BiosSetting *found = FirstWithId(settings, kCarveoutId))
         return found;
-    return FirstWithId(settings, kHpGraphicsMemoryId);
+    return FirstWithId(settings, kDedicatedGraphicsMemoryId);
 }
 
 kavsmi_status_t PopulateCarveoutInfo(const BiosSetting &setting,

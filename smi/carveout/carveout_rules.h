@@ -24,10 +24,11 @@ struct BiosSetting {
 };
 
 inline constexpr const char *kCarveoutId = "com.kav-gpu.uma_carveout";
-inline constexpr const char *kHpGraphicsMemoryId = "com.hp-bioscfg.Dedicated_Graphics_Memory";
+inline constexpr const char *kDedicatedGraphicsMemoryId =
+    "com.hp-bioscfg.Dedicated_Graphics_Memory";
 
 // The carveout setting inside `settings`, or null. The first identifier wins
-// over the HP attribute wherever both appear; among equals the first counts.
+// over the dedicated-memory attribute wherever both appear; among equals the first counts.
 const BiosSetting *FindCarveout(const std::vector<BiosSetting> &settings) noexcept;
 
 // 0 filled; 1 null record; 2 the setting offers no values (record untouched).

@@ -19,24 +19,9 @@ const FakeAttribute kCarveout{"kav-gpu", "uma_carveout", "512M", "256M;512M;768M
 const FakeAttribute kLocked{"kav-gpu", "uma_carveout", "512M[Status:ShowOnly]", "256M;512M"};
 const FakeAttribute kOtherSetting{"kav-gpu", "boot_mode", "Fast", "Fast;Full"};
 
-class CEntryPoints : public BusFixture
+class CEntryPoints : public FwupdFixture
 {
 protected:
-    void SetUp() override
-    {
-        if (access(kFwupdDaemon, X_OK) != 0)
-            GTEST_SKIP() << kFwupdDaemon << " is not installed";
-        BusFixture::SetUp();
-    }
-
-    void StopPeers() override { StopFwupd(daemon_); }
-
-    void StartDaemon(const std::vector<FakeAttribute> &attributes)
-    {
-        std::string error;
-        ASSERT_TRUE(StartFwupd(bus_, work_ + "/fwupd", attributes, daemon_, error)) << error;
-    }
-
     // Both reads, compared whole; returns the common status.
     int ReadBoth(const char *situation)
     {
@@ -50,8 +35,6 @@ protected:
         EXPECT_EQ(std::memcmp(&from_c, &from_cxx, sizeof from_c), 0) << situation;
         return c_status;
     }
-
-    FwupdPeer daemon_;
 };
 
 struct SetCase {

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -75,6 +76,34 @@ protected:
 
     PrivateBus &bus_;
     std::string work_;
+};
+
+// The real firmware-update daemon on the case's bus, over a fake attributes tree.
+class FwupdFixture : public BusFixture
+{
+protected:
+    void SetUp() override
+    {
+        if (access(kFwupdDaemon, X_OK) != 0)
+            GTEST_SKIP() << kFwupdDaemon << " is not installed";
+        BusFixture::SetUp();
+    }
+
+    void StopPeers() override { StopFwupd(daemon_); }
+
+    void StartDaemon(const std::vector<FakeAttribute> &attributes)
+    {
+        std::string error;
+        ASSERT_TRUE(StartFwupd(bus_, work_ + "/fwupd", attributes, daemon_, error)) << error;
+    }
+
+    // What the daemon left in the attribute's current value file.
+    std::string CurrentValue(const FakeAttribute &attribute)
+    {
+        return ReadFile(CurrentValuePath(daemon_, attribute));
+    }
+
+    FwupdPeer daemon_;
 };
 
 } // namespace carveout_test

@@ -18,37 +18,14 @@ namespace
 
 const FakeAttribute kCarveout{"kav-gpu", "uma_carveout", "512M", "256M;512M;768M"};
 const FakeAttribute kOtherSetting{"kav-gpu", "boot_mode", "Fast", "Fast;Full"};
-const FakeAttribute kHpMemory{"hp-bioscfg", "Dedicated_Graphics_Memory", "Auto", "Auto;1 GB;2 GB"};
+const FakeAttribute kDedicatedMemory{"hp-bioscfg", "Dedicated_Graphics_Memory", "Auto",
+                                     "Auto;1 GB;2 GB"};
 
 constexpr uid_t kUnprivileged = 65534;
 constexpr int kCannotDrop = 3;
 constexpr int kCannotReachBus = 5;
 
-class FwupdCarveout : public BusFixture
-{
-protected:
-    void SetUp() override
-    {
-        if (access(kFwupdDaemon, X_OK) != 0)
-            GTEST_SKIP() << kFwupdDaemon << " is not installed";
-        BusFixture::SetUp();
-    }
-
-    void StopPeers() override { StopFwupd(daemon_); }
-
-    void StartDaemon(const std::vector<FakeAttribute> &attributes)
-    {
-        std::string error;
-        ASSERT_TRUE(StartFwupd(bus_, work_ + "/fwupd", attributes, daemon_, error)) << error;
-    }
-
-    std::string CurrentValue(const FakeAttribute &attribute)
-    {
-        return ReadFile(CurrentValuePath(daemon_, attribute));
-    }
-
-    FwupdPeer daemon_;
-};
+using FwupdCarveout = FwupdFixture;
 
 std::vector<std::string> Names(const kavsmi_uma_carveout_info_t &info)
 {
@@ -60,8 +37,8 @@ std::vector<std::string> Names(const kavsmi_uma_carveout_info_t &info)
 
 TEST_F(FwupdCarveout, ReadsOptionsAndCurrentValue)
 {
-    // The HP attribute is offered too but loses to the carveout identifier.
-    StartDaemon({kHpMemory, kOtherSetting, kCarveout});
+    // The dedicated-memory attribute is offered too but loses to the carveout identifier.
+    StartDaemon({kDedicatedMemory, kOtherSetting, kCarveout});
     kavsmi_uma_carveout_info_t info;
     std::memset(&info, 0xEE, sizeof info);
     ASSERT_EQ(kav::smi::fwupd_get_carveout_info(&info), KAVSMI_STATUS_SUCCESS);
@@ -73,7 +50,7 @@ TEST_F(FwupdCarveout, ReadsOptionsAndCurrentValue)
 
 TEST_F(FwupdCarveout, ReadsTheHpAttributeWhenAlone)
 {
-    StartDaemon({kOtherSetting, kHpMemory});
+    StartDaemon({kOtherSetting, kDedicatedMemory});
     kavsmi_uma_carveout_info_t info{};
     ASSERT_EQ(kav::smi::fwupd_get_carveout_info(&info), KAVSMI_STATUS_SUCCESS);
     EXPECT_EQ(Names(info), (std::vector<std::string>{"Auto", "1 GB", "2 GB"}));

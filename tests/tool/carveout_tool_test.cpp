@@ -22,31 +22,14 @@ namespace
 const FakeAttribute kCarveout{"kav-gpu", "uma_carveout", "512M", "256M;512M;768M"};
 const FakeAttribute kOtherSetting{"kav-gpu", "boot_mode", "Fast", "Fast;Full"};
 
-class CarveoutTool : public BusFixture
+class CarveoutTool : public FwupdFixture
 {
 protected:
-    void SetUp() override
-    {
-        if (access(kFwupdDaemon, X_OK) != 0)
-            GTEST_SKIP() << kFwupdDaemon << " is not installed";
-        BusFixture::SetUp();
-    }
-
-    void StopPeers() override { StopFwupd(daemon_); }
-
-    void StartDaemon(const std::vector<FakeAttribute> &attributes)
-    {
-        std::string error;
-        ASSERT_TRUE(StartFwupd(bus_, work_ + "/fwupd", attributes, daemon_, error)) << error;
-    }
-
     // The daemon writes without truncating; the values compared have equal length.
     std::string CurrentValue()
     {
         return ReadFile(CurrentValuePath(daemon_, kCarveout)).substr(0, 4);
     }
-
-    FwupdPeer daemon_;
 };
 
 TEST_F(CarveoutTool, ListsTheOptionsWithTheCurrentOneMarked)
