@@ -113,9 +113,16 @@ int run_install_script(const OfflineConfig *config, const char *script)
     printf("Running: %s\n", command);
     // The script's output follows on the same terminal: ours must come first.
     fflush(stdout);
-    if (system(command) == -1)
+    int waitStatus = system(command);
+    if (waitStatus == -1) {
         perror("system");
-    return 0;
+        return 1;
+    }
+    int status = command_exit_status(waitStatus);
+    if (status != 0)
+        fprintf(stderr, "ERROR: %s ended with exit status %d; the installation is not complete.\n",
+                script, status);
+    return status;
 }
 
 int run_install_command()

@@ -44,8 +44,11 @@ void config_install(char line[INSTALL_LINE_LENGTH]);
 
 // The exit path after "< INSTALL >", once curses has ended: checks the install
 // path once more, prints "Running: <command>" and runs `script` with the line
-// through the shell. Returns main's exit status: 0 whatever the script returns,
-// 1 when the path is rejected or the command does not fit (the script is not run).
+// through the shell. Returns main's exit status: the script's own (0 when it
+// succeeded; 128 + the signal when one ended it, as the shell reports it), with
+// one line on standard error when it failed, so whoever started the installer
+// never reads a failed install as done; 1 when the path is rejected or the
+// command does not fit (the script is not run), or when no shell could be started.
 int run_install_script(const OfflineConfig *config, const char *script);
 
 // run_install_script with the installer's record and "./orim-installer.sh".

@@ -70,6 +70,27 @@ TEST(DriverInstall, DriverOnlyInstallRunsTheScriptWithTheDriverWords)
         << terminal.output_after_curses();
 }
 
+TEST(DriverInstall, AFailedInstallRunEndsTheInstallerWithTheScriptsStatus)
+{
+    Kit kit;
+    kit.host(HostState{true, false, ""});
+    kit.write("final_install_status", "5\n");
+    tui::Terminal terminal(kit.options());
+    ASSERT_TRUE(menus::wait_main_menu(terminal));
+    set_driver(terminal, false);
+    ASSERT_TRUE(
+        menus::wait_settled(terminal, [&] { return !menus::is_grey(terminal, "< INSTALL >"); }));
+    press(terminal, Key::Down, 6); // < INSTALL >
+    terminal.key(Key::Enter);
+    EXPECT_EQ(terminal.wait_exit(8000), 5);
+    EXPECT_EQ(kit.calls(), std::vector<std::string>{"[vazire]"});
+    EXPECT_NE(terminal.output_after_curses().find(
+                  "ERROR: ./orim-installer.sh ended with exit status 5; the installation is not "
+                  "complete."),
+              std::string::npos)
+        << terminal.output_after_curses();
+}
+
 TEST(DriverInstall, TurningTheDriverOffTakesTheInstallAway)
 {
     Kit kit;

@@ -65,6 +65,8 @@ uninstall-vazire)
   [ -f uninstall_fails ] && exit 1
   exit 0 ;;
 esac
+# Anything else is the final install run.
+if [ -f final_install_status ]; then read -r status < final_install_status; exit "$status"; fi
 exit 0
 )";
 

@@ -4,6 +4,7 @@
 #include "host/install_command.h"
 #include "scratch.h"
 
+#include <csignal>
 #include <unistd.h>
 
 #include <string>
@@ -41,6 +42,12 @@ RunResult run(const scratch::Folder &folder, const OfflineConfig &config, const 
     return result;
 }
 
+std::string failure_line(const std::string &script, int status)
+{
+    return "ERROR: " + script + " ended with exit status " + std::to_string(status) +
+           "; the installation is not complete.\n";
+}
+
 struct ScriptCase {
     const char *name;
     OfflineConfig config;
@@ -55,8 +62,8 @@ TEST(RunInstallScript, PrintsTheCommandAndTheScriptGetsEachWordWhole)
         {"stack only", stack("/opt", "gfx1100", "core,libs"), 0,
          "orim target=/opt gfx=gfx1100 compo=core,libs nopostorim",
          "[orim]\n[target=/opt]\n[gfx=gfx1100]\n[compo=core,libs]\n[nopostorim]\n"},
-        {"the script's failure is not ours", with_post_setup(stack("/opt", "gfx942", "core")), 7,
-         "orim target=/opt gfx=gfx942 compo=core",
+        {"a failing script's status is passed on", with_post_setup(stack("/opt", "gfx942", "core")),
+         7, "orim target=/opt gfx=gfx942 compo=core",
          "[orim]\n[target=/opt]\n[gfx=gfx942]\n[compo=core]\n"},
         // Two blanks after the script name: the shell still sees vazire first.
         {"driver only", with_access(with_driver(fresh(), true), true, false), 0,
@@ -79,11 +86,25 @@ TEST(RunInstallScript, PrintsTheCommandAndTheScriptGetsEachWordWhole)
         scratch::Folder folder;
         std::string script = write_script(folder, "orim-installer.sh", c.scriptStatus);
         RunResult result = run(folder, c.config, script);
-        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.status, c.scriptStatus);
         EXPECT_EQ(result.out, "Running: " + script + " " + c.printedLine + "\n");
-        EXPECT_EQ(result.err, "");
+        EXPECT_EQ(result.err,
+                  c.scriptStatus == 0 ? std::string() : failure_line(script, c.scriptStatus));
         EXPECT_EQ(scratch::read_file(folder.at("argv.txt")), c.words);
     }
+}
+
+TEST(RunInstallScript, AScriptEndedByASignalIsAFailureWithTheShellsStatus)
+{
+    scratch::Folder folder;
+    std::string script =
+        folder.write("orim-installer.sh", "#!/bin/sh\nkill -TERM $$\nexit 0\n", true);
+    RunResult result = run(folder, stack("/opt", "gfx942", "core"), script);
+    EXPECT_EQ(result.status, 128 + SIGTERM);
+    // The shell may say "Terminated" first; our line comes last.
+    std::string line = failure_line(script, 128 + SIGTERM);
+    ASSERT_GE(result.err.size(), line.size());
+    EXPECT_EQ(result.err.substr(result.err.size() - line.size()), line);
 }
 
 TEST(RunInstallScript, RejectsAPathWithOtherCharactersWithoutRunningTheScript)
@@ -118,7 +139,7 @@ TEST(RunInstallCommand, RunsTheKitsScriptFromTheWorkingDirectory)
     }
     EXPECT_EQ(chdir(previous), 0);
     g_pConfig = saved;
-    EXPECT_EQ(status, 0);
+    EXPECT_EQ(status, 3);
     EXPECT_EQ(scratch::read_file(folder.at("stdout.txt")),
               "Running: ./orim-installer.sh  vazire gpu-access=all\n");
     EXPECT_EQ(scratch::read_file(folder.at("argv.txt")), "[vazire]\n[gpu-access=all]\n");
