@@ -16,8 +16,11 @@ build-asan: deps
 	cmake --build --preset asan
 
 # Opens the installer front end in a scratch copy of the sample kit, so what the
-# kit's script records never lands in the source tree.
-demo: build
+# kit's script records never lands in the source tree. Only the program is built:
+# a newcomer should not wait for the test suites first.
+demo: deps
+	cmake --preset default
+	cmake --build --preset default --target orim_ui
 	@scripts/run-demo.sh build/default/installer/orim_ui
 
 test: test-default test-asan
