@@ -243,8 +243,26 @@ void resize_and_reposition_window_and_subwindow(MenuData *data, int rows, int co
     if (sub == nullptr || sub == win)
         return;
     const MenuProperties *props = data->props;
-    wresize(sub, props->subRows, props->subCols);
+    // The item window holds the rows the menu shows (a long list scrolls in
+    // them), never more than the window has below its first row: curses refuses
+    // a size that does not fit and would leave the window as a small terminal
+    // cut it.
+    int subRows = props->subRows;
+    int visible = menu_visible_rows(props->subRow);
+    if (subRows > visible)
+        subRows = visible;
+    if (subRows > rows - 1 - props->subRow)
+        subRows = rows - 1 - props->subRow;
+    int subCols = props->subCols;
+    if (subCols > cols - 1 - props->subCol)
+        subCols = cols - 1 - props->subCol;
+    if (subRows < 1 || subCols < 1)
+        return;
+    // Shrunk to one cell first, so it can be moved back to its place whatever
+    // size and place a small terminal left it with, then given its full size.
+    wresize(sub, 1, 1);
     mvderwin(sub, props->subRow, props->subCol);
+    wresize(sub, subRows, subCols);
 }
 
 void reset_window_before_resizing(MenuData *data)

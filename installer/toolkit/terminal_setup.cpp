@@ -280,7 +280,13 @@ static bool show_notice_until_size_fits(bool *shown)
             return false;
     }
     if (*shown) {
+        // Leaving the screen mode with the screen blank, and coming back, makes
+        // the terminal keep the shell's screen at the size it has now. Kept at the
+        // old size, some terminals put it back under whatever the menus drew
+        // outside it when the installer ends.
         werase(stdscr);
+        wrefresh(stdscr);
+        endwin();
         wrefresh(stdscr);
     }
     return true;
