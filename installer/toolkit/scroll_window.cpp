@@ -330,6 +330,11 @@ int display_scroll_window(const char *title, const char *heading, const char *pa
             top = scroll_step(top, lastTop, -1);
         } else if (key == KEY_RESIZE) {
             // Not a key the user pressed: the terminal was repainted, so is the window.
+            // A terminal that was too small for a while made curses cut the window
+            // to fit; it gets its own size and place back first.
+            wresize(win, MAIN_WINDOW_ROWS, MAIN_WINDOW_COLS);
+            mvwin(win, MAIN_WINDOW_ROW, MAIN_WINDOW_COL);
+            werase(win);
             touchwin(win);
             draw_title(win, title != nullptr ? title : "");
             draw_control_line();

@@ -144,6 +144,33 @@ TEST(ScrollWindow, ResizeKeepsTheWindowOpen)
     expect_result(terminal, "scroll result 0 count 30");
 }
 
+TEST(ScrollWindow, ATooSmallTerminalGivesTheWindowBackWholeOnceItFits)
+{
+    scratch::Folder dir;
+    std::string file = dir.write("list", toolkit::numbered_lines("line", 30));
+    tui::Terminal terminal(toolkit::demo({"scroll", file}));
+    ASSERT_TRUE(terminal.wait_for_text("line 24"));
+    terminal.resize(24, 80);
+    ASSERT_TRUE(terminal.wait_for_text("Resize it"));
+    terminal.resize(40, 100);
+    // The whole frame is back at its place: both corners of the bottom row, the
+    // right border beside the text and the control line as it was.
+    ASSERT_TRUE(terminal.wait_until(
+        [&] {
+            return terminal.cell(WINDOW_ROW + 29, WINDOW_COL).text == "└" &&
+                   terminal.cell(WINDOW_ROW + 29, WINDOW_COL + 84).text == "┘" &&
+                   terminal.cell(TEXT_ROW, WINDOW_COL + 84).text == "│" &&
+                   terminal.find_text("line 24").first == TEXT_ROW + 23;
+        },
+        5000, "the scroll window at its own size"));
+    EXPECT_EQ(terminal.cell(WINDOW_ROW, WINDOW_COL + 85).text, " ");
+    EXPECT_EQ(terminal.row_text(35), "<UP/DOWN> To scroll | any other key to exit");
+    terminal.key(tui::Key::Down);
+    ASSERT_TRUE(terminal.wait_for_text("line 25"));
+    terminal.send("q");
+    expect_result(terminal, "scroll result 0 count 30");
+}
+
 // Lines longer than the window are cut at its border instead of running into the
 // next row, and the rows below show their own lines.
 TEST(ScrollWindow, LongLinesAreCutAtTheBorder)
