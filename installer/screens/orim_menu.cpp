@@ -384,12 +384,14 @@ void orim_menu_check_status()
         exit(1);
     case OrimStatusOutcome::Searched:
     case OrimStatusOutcome::NoCopies:
+    case OrimStatusOutcome::SearchFailed:
         // Also after a failed search: the table was emptied, and a list whose
         // entries point into it must not outlive it.
         update_orim_uinstall_menu();
         break;
     }
-    gOrimStatusCheck = true;
+    // A failed search checked nothing: switching the stack on again searches anew.
+    gOrimStatusCheck = outcome != OrimStatusOutcome::SearchFailed;
     // The bar stood over the description and message rows of this window.
     touchwin(menuOrim.win);
     orim_menu_set_uninstall_selectable(orim_uninstall_selectable(config));
