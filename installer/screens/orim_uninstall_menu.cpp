@@ -34,7 +34,7 @@ MenuData menuOrimUninstall;
 
 // The outcome of the last removal, said again after the redraw that follows it
 // (the redraw puts the conflict warning on the same line).
-enum class RemovalOutcome { None, Complete, Failed };
+enum class RemovalOutcome { None, Complete, Failed, Interrupted };
 RemovalOutcome lastRemoval = RemovalOutcome::None;
 
 void print_removal_outcome(RemovalOutcome outcome)
@@ -43,6 +43,9 @@ void print_removal_outcome(RemovalOutcome outcome)
         print_menu_msg(orim_menu_record(), COLOR_PAIR(PAIR_GREEN), "%s", "Uninstall Complete.");
     else if (outcome == RemovalOutcome::Failed)
         print_menu_err_msg(orim_menu_record(), "%s", "Uninstall Failed.");
+    else if (outcome == RemovalOutcome::Interrupted)
+        print_menu_warning_msg(orim_menu_record(), "%s",
+                               "Uninstall interrupted; the copy may be partly removed.");
 }
 
 enum : int {
@@ -425,7 +428,11 @@ void uninstall_orim_paths()
     char targetWord[ORIM_TARGET_WORD_LENGTH];
     const char *words[4];
     orim_uninstall_words(g_pOrimConfig->foundPaths[chosen], targetWord, words);
-    if (execute_cmd_words(INSTALLER_SCRIPT, words, menuOrimUninstall.win) == 0) {
+    // On the plain terminal; a failed run waits there for Enter, so the script's
+    // reasons can be read before the menu comes back.
+    CommandResult run = execute_cmd_words_visible(INSTALLER_SCRIPT, words, menuOrimUninstall.win);
+    CommandOutcome outcome = command_outcome(run);
+    if (outcome == CommandOutcome::Succeeded) {
         lastRemoval = RemovalOutcome::Complete;
         unselect_item(chosen);
         g_selected_path_index = -1;
@@ -436,6 +443,8 @@ void uninstall_orim_paths()
             g_pOrimConfig->installFound = 0;
             g_pOrimConfig->installStatus = 0;
         }
+    } else if (outcome == CommandOutcome::Interrupted) {
+        lastRemoval = RemovalOutcome::Interrupted;
     } else {
         lastRemoval = RemovalOutcome::Failed;
     }

@@ -226,4 +226,81 @@ TEST(OrimUninstall, TheLegendStandsFromTheFirstDrawWithThirtyOneCopies)
     expect_legend_alone(terminal);
 }
 
+const std::string ENTER_PROMPT = "Press Enter to return to the installer.";
+
+// Chooses the copy at `path` and takes "<UNINSTALL>", leaving the run to the test.
+bool start_uninstall(tui::Terminal &terminal, const std::string &path)
+{
+    if (!move_to_item(terminal, path))
+        return false;
+    terminal.key(Key::Space);
+    if (!menus::wait_message(terminal, "Uninstall: " + path) ||
+        !move_to_item(terminal, "<UNINSTALL>"))
+        return false;
+    terminal.key(Key::Enter);
+    return true;
+}
+
+TEST(OrimUninstall, AFailedRemovalKeepsTheScriptsOutputUntilEnter)
+{
+    Kit kit;
+    kit.use_kit_script();
+    kit.env("ORIM_KIT_FAIL", "uninstall-orim");
+    scratch::Folder targets;
+    const std::string target = targets.at("my stack");
+    std::filesystem::create_directories(target + "/orim/core-7.0.0");
+    tui::Terminal terminal(kit.options());
+    ASSERT_TRUE(open_uninstall(terminal, target));
+
+    ASSERT_TRUE(start_uninstall(terminal, target + "/orim/core-7.0.0"));
+    // The script's reason stands on the plain terminal until Enter.
+    ASSERT_TRUE(terminal.wait_for_text(ENTER_PROMPT));
+    EXPECT_TRUE(terminal.screen_contains("failing uninstall-orim as ORIM_KIT_FAIL asks"));
+    EXPECT_FALSE(terminal.screen_contains("Install Locations:"));
+    terminal.key(Key::Enter);
+    ASSERT_TRUE(menus::wait_message(terminal, "ERROR: Uninstall Failed."));
+    EXPECT_EQ(kit.script_calls(),
+              (std::vector<Call>{{"target=" + target, "gfx=all", "uninstall-orim"}}));
+    // Still listed and still chosen: "<UNINSTALL>" can be taken again at once.
+    EXPECT_FALSE(menus::is_grey(terminal, target + "/orim/core-7.0.0"));
+    EXPECT_FALSE(menus::is_grey(terminal, "<UNINSTALL>"));
+}
+
+// An uninstall run that waits until the test writes "go" (or the installer is
+// gone, so it never outlives a test).
+const char *GATED_UNINSTALL_SCRIPT = R"(#!/bin/sh
+echo "stand-in: removing the stack"
+while [ ! -f go ] && kill -0 "$PPID" 2>/dev/null; do sleep 0.05; done
+exit 0
+)";
+
+TEST(OrimUninstall, AKeyboardInterruptIsSaidAsSuchNotAsAFailure)
+{
+    const struct {
+        const char *name;
+        const char *bytes;
+    } keys[] = {{"Ctrl+C", "\x03"}, {"Ctrl+\\", "\x1c"}};
+    for (const auto &key : keys) {
+        SCOPED_TRACE(key.name);
+        Kit kit;
+        kit.write("orim-installer.sh", GATED_UNINSTALL_SCRIPT); // keeps the stand-in's modes
+        scratch::Folder targets;
+        const std::string target = targets.at("t");
+        std::filesystem::create_directories(target + "/orim/core-7.0.0");
+        tui::Terminal terminal(kit.options());
+        ASSERT_TRUE(open_uninstall(terminal, target));
+
+        ASSERT_TRUE(start_uninstall(terminal, target + "/orim/core-7.0.0"));
+        ASSERT_TRUE(terminal.wait_for_text("stand-in: removing the stack"));
+        terminal.send(key.bytes);
+        ASSERT_TRUE(terminal.wait_for_text(ENTER_PROMPT));
+        terminal.key(Key::Enter);
+        ASSERT_TRUE(menus::wait_message(
+            terminal, "WARNING: Uninstall interrupted; the copy may be partly removed."));
+        EXPECT_FALSE(terminal.screen_contains("Uninstall Failed."));
+        EXPECT_FALSE(terminal.exited());
+        EXPECT_FALSE(menus::is_grey(terminal, target + "/orim/core-7.0.0"));
+    }
+}
+
 } // namespace
