@@ -87,10 +87,15 @@ TEST(OrimStatusSearch, AResizeWhileSearchingKeepsTheVerdict)
     EXPECT_FALSE(menus::is_grey(terminal, "Uninstall Orim"));
 }
 
-TEST(OrimStatusSearch, ATerminalTooSmallDuringTheSearchGetsTheWholeScreenBack)
+TEST(OrimStatusSearch, ATerminalTooSmallDuringTheSearchShowsTheNoticeThenTheBar)
 {
     Kit kit;
-    put_find(kit, SLOW_FIND);
+    // The search under the target waits until the test writes "go" (at most
+    // ten seconds, so it never outlives a failed test).
+    const std::string gate = kit.bin() + "/go";
+    put_find(kit, "case \"$1\" in *with*)\n  n=0\n  while [ ! -f '" + gate +
+                      "' ] && [ $n -lt 200 ]; do sleep 0.05; n=$((n+1)); done ;;\nesac\n"
+                      "exec /usr/bin/find \"$@\"\n");
     scratch::Folder targets;
     const std::string target = targets.at("with copy");
     std::filesystem::create_directories(target + "/orim/core-7.0.1");
@@ -99,10 +104,15 @@ TEST(OrimStatusSearch, ATerminalTooSmallDuringTheSearchGetsTheWholeScreenBack)
 
     ASSERT_TRUE(type_path(terminal, target));
     ASSERT_TRUE(terminal.wait_until([&] { return bar_running(terminal); }, 5000, "the bar"));
+    // While the search still runs: the notice, then the bar again.
     terminal.resize(24, 80);
     ASSERT_TRUE(terminal.wait_for_text("Resize it"));
     terminal.resize(40, 100);
-    // The screen behind the notice comes back whole, with the verdict.
+    ASSERT_TRUE(terminal.wait_until([&] { return bar_running(terminal); }, 5000, "the bar back"));
+    EXPECT_FALSE(terminal.screen_contains("Resize it"));
+    std::ofstream(gate) << "go\n";
+
+    // Once it ends, the screen behind comes back whole, with the verdict.
     ASSERT_TRUE(menus::wait_message(terminal, RUNFILE_COPY));
     ASSERT_TRUE(menus::wait_settled(terminal, [&] {
         return terminal.screen_contains("Orim Options") &&
