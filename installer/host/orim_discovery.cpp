@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -161,29 +162,70 @@ int spawn_find(const char *root, pid_t *child)
     return fds[0];
 }
 
-// Reads the search's lines into `lines` (FOUND_PATH_MAX entries); a line that
-// would not fit an entry whole is skipped, since a cut path names another folder.
-int read_found_lines(FILE *output, char (*lines)[FOUND_PATH_LENGTH])
+// Reads the search's lines from `fd` into `lines` (FOUND_PATH_MAX entries); a
+// line that would not fit an entry whole is skipped, since a cut path names
+// another folder. Reads interrupted by a signal (a terminal resize reaches this
+// child too) are retried: giving up there would turn a slow search into an
+// empty one. The count of lines stored, or -1 when a read failed.
+int read_found_lines(int fd, char (*lines)[FOUND_PATH_LENGTH])
 {
     int stored = 0;
-    char *line = nullptr;
-    size_t capacity = 0;
-    ssize_t length;
-    while ((length = getline(&line, &capacity, output)) >= 0) {
-        char *newline = static_cast<char *>(memchr(line, '\n', static_cast<size_t>(length)));
-        if (newline != nullptr)
-            *newline = '\0';
-        if (strlen(line) >= FOUND_PATH_LENGTH)
-            continue;
+    char line[FOUND_PATH_LENGTH];
+    size_t used = 0;
+    bool tooLong = false;
+    char chunk[4096];
+    for (;;) {
+        ssize_t got = read(fd, chunk, sizeof chunk);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return -1;
+        }
+        if (got == 0)
+            break;
+        for (ssize_t i = 0; i < got; ++i) {
+            if (chunk[i] != '\n') {
+                if (used + 1 < sizeof line)
+                    line[used++] = chunk[i];
+                else
+                    tooLong = true;
+                continue;
+            }
+            line[used] = '\0';
+            bool keep = !tooLong;
+            used = 0;
+            tooLong = false;
+            if (!keep)
+                continue;
+            if (stored == FOUND_PATH_MAX) {
+                fputs(TOO_MANY_PATHS_WARNING, stderr);
+                return stored;
+            }
+            orim::copy_text(lines[stored], line);
+            ++stored;
+        }
+    }
+    // The last line may come without its line end.
+    if (used > 0 && !tooLong) {
+        line[used] = '\0';
         if (stored == FOUND_PATH_MAX) {
             fputs(TOO_MANY_PATHS_WARNING, stderr);
-            break;
+            return stored;
         }
         orim::copy_text(lines[stored], line);
         ++stored;
     }
-    free(line);
     return stored;
+}
+
+// A find that never ran (not found, not executable) or was killed did not
+// search the whole target; one that ended with an error status did, and only
+// some folders could not be read.
+bool search_ran_whole(int status)
+{
+    if (WIFSIGNALED(status))
+        return false;
+    return WIFEXITED(status) && WEXITSTATUS(status) != 126 && WEXITSTATUS(status) != 127;
 }
 
 } // namespace
@@ -207,37 +249,37 @@ int find_orim_installed(const char *startPath, char foundPaths[FOUND_PATH_MAX][F
     pid_t child = -1;
     int readEnd = spawn_find(root, &child);
     if (readEnd < 0) {
-        perror("popen failed");
-        return -1;
-    }
-    FILE *output = fdopen(readEnd, "r");
-    if (output == nullptr) {
-        perror("popen failed");
-        close(readEnd);
-        (void)waitpid(child, nullptr, 0);
-        return -1;
+        perror("find");
+        return ORIM_FIND_FAILED;
     }
 
     auto *lines =
         static_cast<char(*)[FOUND_PATH_LENGTH]>(calloc(FOUND_PATH_MAX, FOUND_PATH_LENGTH));
-    int stored = lines != nullptr ? read_found_lines(output, lines) : 0;
+    int stored = lines != nullptr ? read_found_lines(readEnd, lines) : -1;
     // Closing first: a find still writing after the 51st line gets a broken pipe
     // instead of blocking the wait below.
-    fclose(output);
+    close(readEnd);
     int status = 0;
     pid_t ended;
     while ((ended = waitpid(child, &status, 0)) < 0 && errno == EINTR) {
     }
     if (lines == nullptr) {
         perror("calloc");
-        return -1;
+        return ORIM_FIND_FAILED;
+    }
+    if (stored < 0 || ended < 0) {
+        perror(stored < 0 ? "read" : "waitpid");
+        free(lines);
+        return ORIM_FIND_FAILED;
+    }
+    // Cut short after the 51st line, find ends on the broken pipe: that is not a failure.
+    bool cutShort = stored == FOUND_PATH_MAX && WIFSIGNALED(status) && WTERMSIG(status) == SIGPIPE;
+    if (!cutShort && !search_ran_whole(status)) {
+        fputs("find: the search did not run to its end\n", stderr);
+        free(lines);
+        return ORIM_FIND_FAILED;
     }
     *count = stored;
-    if (ended < 0) {
-        perror("pclose");
-        free(lines);
-        return -1;
-    }
     if (stored == 0) {
         free(lines);
         return -1;

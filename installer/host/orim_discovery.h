@@ -15,6 +15,8 @@ enum : int {
     ORIM_SEARCH_DEPTH = 4,         // levels below the root that are searched
     ORIM_PACKED_VERSION_LENGTH = 32,
     ORIM_PACKAGE_LISTING_LENGTH = 1024,
+    // find_orim_installed: the search could not be run or did not run to its end.
+    ORIM_FIND_FAILED = -2,
 };
 
 // Searches `startPath` ("/" means "/opt") at most four levels deep for folders
@@ -24,8 +26,10 @@ enum : int {
 // with compare_versions, into `foundPaths`; a path that does not fit an entry
 // whole is left out rather than cut.
 // 0 when at least one copy was found; -1 when `count` is null, the path is not a
-// valid install path or longer than 255 characters (count 0), the search could
-// not be run, or nothing was found. Ignore the table unless the result is 0.
+// valid install path or longer than 255 characters (count 0), or nothing was
+// found; ORIM_FIND_FAILED (count 0) when find could not be run, was killed, or
+// its output could not be read whole, so "nothing found" cannot be told.
+// Ignore the table unless the result is 0.
 int find_orim_installed(const char *startPath, char foundPaths[FOUND_PATH_MAX][FOUND_PATH_LENGTH],
                         int *count);
 

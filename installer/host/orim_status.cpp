@@ -65,21 +65,23 @@ void clear_found_paths(OrimConfig *config)
 {
     int quiet = open("/dev/null", O_WRONLY | O_CLOEXEC);
     if (quiet < 0 || dup2(quiet, STDOUT_FILENO) < 0)
-        _exit(1);
+        _exit(ORIM_SEARCH_CHILD_FAILED);
     auto *table =
         static_cast<char(*)[FOUND_PATH_LENGTH]>(calloc(FOUND_PATH_MAX, FOUND_PATH_LENGTH));
     auto *message = static_cast<unsigned char *>(malloc(ORIM_SEARCH_MESSAGE_MAX));
     if (table == nullptr || message == nullptr)
-        _exit(1);
+        _exit(ORIM_SEARCH_CHILD_FAILED);
     int count = 0;
     int result = find_orim_installed(target, table, &count);
     if (count < 0 || count > FOUND_PATH_MAX)
         count = 0;
     size_t length = encode_found_paths(table, count, message, ORIM_SEARCH_MESSAGE_MAX);
     if (length == 0 || !write_all(writeEnd, message, length))
-        _exit(1);
+        _exit(ORIM_SEARCH_CHILD_FAILED);
     close(writeEnd);
-    _exit(result == 0 ? 0 : 255);
+    if (result == 0)
+        _exit(0);
+    _exit(result == -1 ? ORIM_SEARCH_FOUND_NOTHING : ORIM_SEARCH_CHILD_FAILED);
 }
 
 // Major and minor of a version text; false when it does not begin with a digit.
@@ -330,8 +332,12 @@ OrimStatusOutcome check_orim_install_status(OrimConfig *config, const char *stac
     int searched = find_orim_with_progress(config, config->targetPath, waitForChild);
     if (searched == ORIM_SEARCH_FORK_FAILED)
         return OrimStatusOutcome::ForkFailed;
-    if (searched != 0)
+    if (searched == ORIM_SEARCH_FOUND_NOTHING)
         return OrimStatusOutcome::NoCopies;
+    if (searched != 0) {
+        config->installStatus = ORIM_INSTALL_STATUS_SEARCH_FAILED;
+        return OrimStatusOutcome::SearchFailed;
+    }
 
     for (int i = 0; i < config->foundPathCount; ++i) {
         const char *path = config->foundPaths[i];
@@ -385,6 +391,11 @@ OrimStatusVerdict orim_status_verdict(const OrimConfig *config, const char *stac
         verdict.colourPair = PAIR_YELLOW;
         orim::format_text(verdict.text, "Orim %s runfile install found.  Uninstall optional.",
                           version);
+        break;
+    case ORIM_INSTALL_STATUS_SEARCH_FAILED:
+        verdict.kind = OrimVerdictKind::Error;
+        verdict.colourPair = PAIR_RED;
+        orim::format_text(verdict.text, "Orim %s: search for installed copies failed.", version);
         break;
     default:
         verdict.kind = OrimVerdictKind::Error;

@@ -31,6 +31,17 @@ enum : int {
     ORIM_SEARCH_WAIT_FAILED = -4, // the child could not be waited for
 };
 
+// The search child's own results: it found nothing, or it could not search.
+// Any other non-zero result (a killed child, a short message) is a failure too.
+enum : int {
+    ORIM_SEARCH_FOUND_NOTHING = 255,
+    ORIM_SEARCH_CHILD_FAILED = 1,
+};
+
+// installStatus after a search that failed: nothing is known about the target,
+// so neither "valid" nor an install may follow from it.
+enum : int { ORIM_INSTALL_STATUS_SEARCH_FAILED = 3 };
+
 // Waits until `child` ends and returns its result the way
 // child_result_from_wait_status gives it (exit status, or 128 plus the signal).
 // The screen passes one that sweeps the progress bar every
@@ -61,7 +72,8 @@ struct OrimSearchChild {
 
 // Makes the pipe and forks a child that runs find_orim_installed on `target` with
 // standard output on /dev/null (standard error stays, so the 50-copies warning is
-// seen), writes its message and ends with the search's result (0, or 255 for -1).
+// seen), writes its message and ends with the search's result: 0,
+// ORIM_SEARCH_FOUND_NOTHING, or ORIM_SEARCH_CHILD_FAILED.
 // 0 with `child` filled; ORIM_SEARCH_NOT_RUN when there is no pipe;
 // ORIM_SEARCH_FORK_FAILED when there is no child.
 int start_orim_search(const char *target, OrimSearchChild *child);
@@ -96,17 +108,20 @@ bool is_same_stack_version(const char *path, const char *stackVersion);
 
 // What a status check did, for the screen to follow up on.
 enum class OrimStatusOutcome {
-    NotChecked, // target not valid: nothing changed, nothing to draw
-    Searched,   // copies found: rebuild the uninstall list from the table
-    NoCopies,   // the search failed or found nothing: the old uninstall list stays
-    ForkFailed, // no child: leave curses, report "fork" and end the installer with 1
+    NotChecked,   // target not valid: nothing changed, nothing to draw
+    Searched,     // copies found: rebuild the uninstall list from the table
+    NoCopies,     // the search found nothing: the table is empty
+    SearchFailed, // the search could not tell: installStatus says so, the table is empty
+    ForkFailed,   // no child: leave curses, report "fork" and end the installer with 1
 };
 
 // The whole check over the record: resets installFound, installStatus and both
 // indices, searches the target (through find_orim_with_progress), and marks the
 // first same-version copy in ascending order as the package manager's
 // (installStatus 1, pkgInstallIndex) or a runfile's (installStatus 2,
-// runfileInstallIndex). `stackVersion` is line 2 of versionLines.
+// runfileInstallIndex). A search that failed (anything but copies found or
+// ORIM_SEARCH_FOUND_NOTHING) leaves installStatus ORIM_INSTALL_STATUS_SEARCH_FAILED.
+// `stackVersion` is line 2 of versionLines.
 OrimStatusOutcome check_orim_install_status(OrimConfig *config, const char *stackVersion,
                                             int family, OrimSearchWait waitForChild);
 
@@ -129,7 +144,7 @@ struct OrimStatusVerdict {
 };
 
 // The verdict for the record's current fields, first match wins: stack off,
-// invalid path, then installStatus 0, 1, 2 or anything else. `stackVersion` is
+// invalid path, then installStatus 0, 1, 2, a failed search or anything else. `stackVersion` is
 // the full version shown in the text.
 OrimStatusVerdict orim_status_verdict(const OrimConfig *config, const char *stackVersion);
 

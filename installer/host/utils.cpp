@@ -115,6 +115,19 @@ void split_arguments(const char *program, const char *arguments, char (&line)[CO
         vector[++count] = word;
 }
 
+// The program in slot 0, then each word whole; the vector keeps its closing null.
+void words_to_vector(const char *program, const char *const *words,
+                     char *(&vector)[COMMAND_VECTOR_SLOTS])
+{
+    // execv takes char *const[] but does not change the strings.
+    vector[0] = const_cast<char *>(program);
+    int count = 0;
+    while (words != nullptr && words[count] != nullptr && count < COMMAND_MAX_WORDS) {
+        vector[count + 1] = const_cast<char *>(words[count]);
+        ++count;
+    }
+}
+
 // 1 when the shell command succeeded; a shell that cannot be started counts as
 // "not installed".
 int run_package_check(const char *command)
@@ -163,15 +176,16 @@ int execute_cmd(const char *program, const char *arguments, WINDOW *win)
 
 int execute_cmd_words(const char *program, const char *const *words, WINDOW *win)
 {
-    // execv takes char *const[] but does not change the strings.
     char *vector[COMMAND_VECTOR_SLOTS] = {};
-    vector[0] = const_cast<char *>(program);
-    int count = 0;
-    while (words != nullptr && words[count] != nullptr && count < COMMAND_MAX_WORDS) {
-        vector[count + 1] = const_cast<char *>(words[count]);
-        ++count;
-    }
+    words_to_vector(program, words, vector);
     return execute_cmd_code(run_command_vector(program, vector, win, false));
+}
+
+CommandResult execute_cmd_words_visible(const char *program, const char *const *words, WINDOW *win)
+{
+    char *vector[COMMAND_VECTOR_SLOTS] = {};
+    words_to_vector(program, words, vector);
+    return run_command_vector(program, vector, win, true);
 }
 
 CommandOutcome command_outcome(const CommandResult &result)

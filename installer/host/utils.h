@@ -63,6 +63,11 @@ CommandResult execute_cmd_result(const char *program, const char *arguments, WIN
 // Ctrl+C or a closed input returns at once as well.
 CommandResult execute_cmd_visible(const char *program, const char *arguments, WINDOW *win);
 
+// execute_cmd_visible for a run whose words may hold blanks: each entry of the
+// null-terminated `words` reaches the program as one argument, as in
+// execute_cmd_words.
+CommandResult execute_cmd_words_visible(const char *program, const char *const *words, WINDOW *win);
+
 // Prints the prompt on `output`, drops keys typed before it, and reads `input`
 // until a line end. False when the input is gone (end of file, a hang-up) or a
 // Ctrl+C ended the wait; true after Enter.

@@ -2,6 +2,7 @@
 #include "screens/main_menu_install.h"
 
 #include "common/bounded_copy.h"
+#include "host/orim_status.h"
 #include "host/utils.h"
 
 #include <cstring>
@@ -137,7 +138,8 @@ bool install_state(const OfflineConfig *config)
 {
     const OrimConfig &orim = config->orimConfig;
     if (orim.installOrim)
-        return orim.targetPathValid && orim.pkgInstallIndex < 0 && orim.gfxList[0] != '\0' &&
+        return orim.targetPathValid && orim.pkgInstallIndex < 0 &&
+               orim.installStatus != ORIM_INSTALL_STATUS_SEARCH_FAILED && orim.gfxList[0] != '\0' &&
                orim.componentList[0] != '\0';
     return config->driverConfig.installDriver;
 }

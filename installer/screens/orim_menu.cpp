@@ -14,6 +14,7 @@
 #include "toolkit/menu_form.h"
 #include "toolkit/progress_bar.h"
 #include "toolkit/terminal_setup.h"
+#include "toolkit/text_fit.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -67,7 +68,8 @@ enum : int {
     NOTE_COL = 3,
     NOTE_WIDTH = 80,
     DEVICE_ROW_WIDTH = 51,
-    DEVICE_NAME_ROOM = 48, // 51 columns less " : "
+    COMPO_ROW_WIDTH = MAIN_WINDOW_COLS - 1 - VALUE_COL, // up to the border
+    DEVICE_NAME_ROOM = 48,                              // 51 columns less " : "
     STACK_VERSION_LINE = 1,
 };
 
@@ -123,6 +125,23 @@ void orim_device_row_text(const char *gfxList, const char *gpuName,
     }
     field_trim(gfxList, fitted, DEVICE_ROW_WIDTH);
     orim::copy_text(out, fitted);
+}
+
+void orim_component_row_text(const char *componentList, int cells,
+                             char (&out)[ORIM_ROW_TEXT_LENGTH])
+{
+    const char *list = componentList != nullptr ? componentList : "";
+    if (text_cells(list) <= cells) {
+        fit_text_to_cells(list, cells, out, sizeof out);
+        return;
+    }
+    const int mark = 3; // "..."
+    size_t used = 0;
+    if (cells > mark) {
+        fit_text_to_cells(list, cells - mark, out, sizeof out);
+        used = strlen(out);
+    }
+    fit_text_to_cells("...", cells < mark ? cells : mark, out + used, sizeof out - used);
 }
 
 bool orim_os_warning_text(bool oemKernelArch, bool installOrim, const char *osId,
@@ -225,9 +244,9 @@ void orim_menu_draw(MenuData *data)
     if (config->installOrim) {
         orim_device_row_text(config->gfxList, config->gpuName, text);
         mvwprintw(win, DEVICE_ROW, VALUE_COL, "%s", text);
-        // A long list stops at the border instead of running into the next row.
-        mvwaddnstr(win, COMPO_ROW, VALUE_COL, config->componentList,
-                   MAIN_WINDOW_COLS - 1 - VALUE_COL);
+        // A long list stops before the border instead of running into it.
+        orim_component_row_text(config->componentList, COMPO_ROW_WIDTH, text);
+        mvwaddstr(win, COMPO_ROW, VALUE_COL, text);
     }
     orim_status_draw();
 
@@ -384,12 +403,14 @@ void orim_menu_check_status()
         exit(1);
     case OrimStatusOutcome::Searched:
     case OrimStatusOutcome::NoCopies:
+    case OrimStatusOutcome::SearchFailed:
         // Also after a failed search: the table was emptied, and a list whose
         // entries point into it must not outlive it.
         update_orim_uinstall_menu();
         break;
     }
-    gOrimStatusCheck = true;
+    // A failed search checked nothing: switching the stack on again searches anew.
+    gOrimStatusCheck = outcome != OrimStatusOutcome::SearchFailed;
     // The bar stood over the description and message rows of this window.
     touchwin(menuOrim.win);
     orim_menu_set_uninstall_selectable(orim_uninstall_selectable(config));

@@ -34,6 +34,12 @@ extern bool gOrimStatusCheck;
 void orim_device_row_text(const char *gfxList, const char *gpuName,
                           char (&out)[ORIM_ROW_TEXT_LENGTH]);
 
+// Row 7: the component list as it fits `cells` cells; a list that does not fit
+// is cut to leave room for "...", so a shortened list never reads as a shorter
+// choice.
+void orim_component_row_text(const char *componentList, int cells,
+                             char (&out)[ORIM_ROW_TEXT_LENGTH]);
+
 // Row 24: the operating-system warning, shown while the stack is on for a GPU
 // whose architecture has its own dependency list on a host that is not Ubuntu
 // 24.04. False (and an empty text) when nothing is shown.

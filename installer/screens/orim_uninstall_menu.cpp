@@ -10,6 +10,8 @@
 #include "screens/pre_menu.h"
 #include "toolkit/menu_draw.h"
 #include "toolkit/menu_rules.h"
+#include "toolkit/terminal_setup.h"
+#include "toolkit/text_fit.h"
 
 #include <cstring>
 
@@ -32,7 +34,7 @@ MenuData menuOrimUninstall;
 
 // The outcome of the last removal, said again after the redraw that follows it
 // (the redraw puts the conflict warning on the same line).
-enum class RemovalOutcome { None, Complete, Failed };
+enum class RemovalOutcome { None, Complete, Failed, Interrupted };
 RemovalOutcome lastRemoval = RemovalOutcome::None;
 
 void print_removal_outcome(RemovalOutcome outcome)
@@ -41,13 +43,17 @@ void print_removal_outcome(RemovalOutcome outcome)
         print_menu_msg(orim_menu_record(), COLOR_PAIR(PAIR_GREEN), "%s", "Uninstall Complete.");
     else if (outcome == RemovalOutcome::Failed)
         print_menu_err_msg(orim_menu_record(), "%s", "Uninstall Failed.");
+    else if (outcome == RemovalOutcome::Interrupted)
+        print_menu_warning_msg(orim_menu_record(), "%s",
+                               "Uninstall interrupted; the copy may be partly removed.");
 }
 
 enum : int {
     LEGEND_COL = 65,
     LEGEND_TEXT_COL = 66,
-    LEGEND_ROW = 22,
+    LEGEND_ROW = ORIM_UNINSTALL_FIRST_ROW + ORIM_UNINSTALL_LIST_ROWS,
     CONFLICT_PATH_WIDTH = 30,
+    MESSAGE_TEXT_COL = 1, // where the message line's text starts
     STACK_VERSION_LINE = 1,
 };
 
@@ -154,6 +160,16 @@ void orim_uninstall_words(const char *path, char (&targetWord)[ORIM_TARGET_WORD_
     words[3] = nullptr;
 }
 
+void orim_uninstall_chosen_message(const char *path, char (&out)[ORIM_UNINSTALL_MESSAGE_SIZE])
+{
+    const char *prefix = "Uninstall: ";
+    // One blank stays between the message and the version tag.
+    int room = static_cast<int>(VERSION_TAG_COL) - MESSAGE_TEXT_COL - 1 - text_cells(prefix);
+    orim::copy_text(out, prefix);
+    size_t used = strlen(out);
+    fit_path_to_cells(path != nullptr ? path : "", room, out + used, sizeof out - used);
+}
+
 char orim_uninstall_type_letter(int index, int pkgIndex, int runfileIndex)
 {
     if (index == pkgIndex)
@@ -245,9 +261,11 @@ void create_orim_uninstall_window(WINDOW *win)
 
     orim::format_text(orimPathsHeading, "Orim %s Install Locations: %d",
                       g_pConfig->versionLines[STACK_VERSION_LINE], n);
+    // The list's window stops above the legend: posting the menu clears all of it.
+    int listRows = m < ORIM_UNINSTALL_LIST_ROWS ? m : ORIM_UNINSTALL_LIST_ROWS;
     orimPathsProps = {"Orim Uninstall",
                       "<DONE> to exit : Space/Enter key to select/unselect uninstall location",
-                      m,
+                      listRows,
                       80,
                       ORIM_UNINSTALL_FIRST_ROW,
                       4,
@@ -263,6 +281,11 @@ void create_orim_uninstall_window(WINDOW *win)
         menuOrimUninstall.draw = orim_uninstall_menu_draw;
         return;
     }
+    // A long list scrolls within the rows above the legend instead of running under it.
+    if (set_menu_format(menuOrimUninstall.menu, ORIM_UNINSTALL_LIST_ROWS, 1) != E_OK ||
+        wresize(menu_sub(menuOrimUninstall.menu), listRows, orimPathsProps.subCols) != OK)
+        exit_error("ERROR: Failed to size the Orim uninstall list. Exiting.");
+    menuOrimUninstall.scrollBottom = ORIM_UNINSTALL_LIST_ROWS;
     menuOrimUninstall.lists[0].doneIndex = m - 1;
     menuOrimUninstall.multiSelect = false;
     menuOrimUninstall.toggleItems = true;
@@ -314,6 +337,7 @@ void do_orim_uninstall_menu()
     menu_set_item_select(&menuOrimUninstall, uninstall_item_index(), false);
     post_menu(menuOrimUninstall.menu);
     draw_orim_uninstall_types();
+    draw_legend(menuOrimUninstall.win);
     menu_loop(&menuOrimUninstall);
     wclear(menuOrimUninstall.win);
     unpost_menu(menuOrimUninstall.menu);
@@ -329,9 +353,11 @@ void orim_uninstall_menu_draw(MenuData *data)
     draw_orim_uninstall_types();
     draw_legend(win);
     int last = menuOrimUninstall.lastSelected;
-    if (last >= 0 && last < path_count() && item_value(item_at(last)))
-        print_menu_msg(orim_menu_record(), COLOR_PAIR(PAIR_WHITE), "Uninstall: %s",
-                       g_pOrimConfig->foundPaths[last]);
+    if (last >= 0 && last < path_count() && item_value(item_at(last))) {
+        char message[ORIM_UNINSTALL_MESSAGE_SIZE];
+        orim_uninstall_chosen_message(g_pOrimConfig->foundPaths[last], message);
+        print_menu_msg(orim_menu_record(), COLOR_PAIR(PAIR_WHITE), "%s", message);
+    }
 }
 
 void draw_orim_uninstall_types()
@@ -339,7 +365,7 @@ void draw_orim_uninstall_types()
     if (menuOrimUninstall.menu == nullptr)
         return;
     WINDOW *win = menuOrimUninstall.win;
-    int visible = menu_visible_rows(ORIM_UNINSTALL_FIRST_ROW);
+    int visible = ORIM_UNINSTALL_LIST_ROWS;
     int top = top_row(menuOrimUninstall.menu);
     UninstallTypeRange range = orim_uninstall_type_range(top, visible, path_count());
     g_uninstall_start_index = range.first;
@@ -402,7 +428,11 @@ void uninstall_orim_paths()
     char targetWord[ORIM_TARGET_WORD_LENGTH];
     const char *words[4];
     orim_uninstall_words(g_pOrimConfig->foundPaths[chosen], targetWord, words);
-    if (execute_cmd_words(INSTALLER_SCRIPT, words, menuOrimUninstall.win) == 0) {
+    // On the plain terminal; a failed run waits there for Enter, so the script's
+    // reasons can be read before the menu comes back.
+    CommandResult run = execute_cmd_words_visible(INSTALLER_SCRIPT, words, menuOrimUninstall.win);
+    CommandOutcome outcome = command_outcome(run);
+    if (outcome == CommandOutcome::Succeeded) {
         lastRemoval = RemovalOutcome::Complete;
         unselect_item(chosen);
         g_selected_path_index = -1;
@@ -413,6 +443,8 @@ void uninstall_orim_paths()
             g_pOrimConfig->installFound = 0;
             g_pOrimConfig->installStatus = 0;
         }
+    } else if (outcome == CommandOutcome::Interrupted) {
+        lastRemoval = RemovalOutcome::Interrupted;
     } else {
         lastRemoval = RemovalOutcome::Failed;
     }

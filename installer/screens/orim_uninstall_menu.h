@@ -13,6 +13,9 @@ enum : int {
     ORIM_UNINSTALL_FIRST_ROW = 5,              // window row of the first item
     ORIM_UNINSTALL_TYPE_COL = 3,
     ORIM_TARGET_WORD_LENGTH = FOUND_PATH_LENGTH + 8, // "target=" and a whole found path
+    // The rows the list may take: the type legend stands from window row 22 on.
+    ORIM_UNINSTALL_LIST_ROWS = 17,
+    ORIM_UNINSTALL_MESSAGE_SIZE = 4 * 85 + 1, // one message line, up to four bytes a cell
 };
 
 // Indices into the found-path list; -1 for none.
@@ -29,6 +32,10 @@ extern int g_selected_path_index;          // the copy chosen for removal
 // The install prefix of a found copy: its path cut before the first
 // "/orim/core-" ("/" when that leaves nothing; the whole path when it has none).
 void orim_uninstall_prefix(const char *path, char (&out)[FOUND_PATH_LENGTH]);
+
+// The message for the chosen copy: "Uninstall: " and its path, the path shown by
+// its end after "..." when the whole would run into the version tag.
+void orim_uninstall_chosen_message(const char *path, char (&out)[ORIM_UNINSTALL_MESSAGE_SIZE]);
 
 // The script's words for removing the copy at `path`: "target=<prefix>",
 // "gfx=all", "uninstall-orim" and a closing null. The prefix stays one word,

@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <ctime>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -67,13 +69,86 @@ void draw_progress_bar(WINDOW *win, int percent, bool withNumber)
     wrefresh(win);
 }
 
-int wait_with_progress_bar(pid_t child, useconds_t pause, bool withNumber, bool (*stopRequested)())
+namespace
 {
-    bool stopSent = false;
+
+WINDOW *new_bar_window()
+{
     WINDOW *win = newwin(PROGRESS_WINDOW_ROWS, PROGRESS_WINDOW_COLS, PROGRESS_WINDOW_ROW,
                          PROGRESS_WINDOW_COL);
     if (win != nullptr)
         wrefresh(win);
+    return win;
+}
+
+// The size the terminal has now; false when it cannot be asked.
+bool terminal_size_now(int *rows, int *cols)
+{
+    struct winsize size = {};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0)
+        return false;
+    *rows = size.ws_row;
+    *cols = size.ws_col;
+    return true;
+}
+
+void draw_size_notice()
+{
+    char notice[NOTICE_ROW_LENGTH];
+    format_terminal_size_notice(notice, sizeof notice, LINES, COLS);
+    // The last column stays free, as on the notice the menus show.
+    static WrappedText wrapped;
+    wrap_text(notice, COLS > 1 ? COLS - 1 : 1, &wrapped);
+    werase(stdscr);
+    for (int row = 0; row < wrapped.count && row < LINES; ++row)
+        mvwaddnstr(stdscr, row, 0, wrapped.rows[row], COLS);
+    wrefresh(stdscr);
+}
+
+// Curses learns of a resize only when a key is read, and none is read while the
+// child runs: follow it here. Too small, the notice stands instead of the bar;
+// big enough again, the notice goes and the bar comes back in a window of its
+// own (the small terminal may have cut the old one). resizeterm also queues
+// KEY_RESIZE, so the screen behind is drawn anew once the wait is over.
+void follow_terminal_size(WINDOW **win, bool *noticeShown)
+{
+    int rows = 0;
+    int cols = 0;
+    if (!terminal_size_now(&rows, &cols) || (rows == LINES && cols == COLS))
+        return;
+    if (resizeterm(rows, cols) != OK)
+        return;
+    if (!terminal_size_fits(rows, cols)) {
+        draw_size_notice();
+        *noticeShown = true;
+        return;
+    }
+    if (*noticeShown) {
+        werase(stdscr);
+        wrefresh(stdscr);
+        *noticeShown = false;
+    }
+    if (*win != nullptr)
+        delwin(*win);
+    *win = new_bar_window();
+}
+
+// The whole pause, even when a signal (a resize) cuts the sleep short.
+void pause_for(useconds_t pause)
+{
+    struct timespec left = {static_cast<time_t>(pause / 1000000),
+                            static_cast<long>(pause % 1000000) * 1000};
+    while (nanosleep(&left, &left) != 0 && errno == EINTR) {
+    }
+}
+
+} // namespace
+
+int wait_with_progress_bar(pid_t child, useconds_t pause, bool withNumber, bool (*stopRequested)())
+{
+    bool stopSent = false;
+    bool noticeShown = false;
+    WINDOW *win = new_bar_window();
 
     int percent = 0;
     int status = 0;
@@ -96,9 +171,11 @@ int wait_with_progress_bar(pid_t child, useconds_t pause, bool withNumber, bool 
             (void)kill(child, SIGTERM);
             stopSent = true;
         }
-        draw_progress_bar(win, percent, withNumber);
+        follow_terminal_size(&win, &noticeShown);
+        if (!noticeShown)
+            draw_progress_bar(win, percent, withNumber);
         percent = progress_next_percent(percent);
-        usleep(pause);
+        pause_for(pause);
     }
 
     if (win != nullptr)

@@ -160,4 +160,147 @@ TEST(OrimUninstall, TypeLettersFollowTheRowsShownWithThirtyCopies)
     check_rows();
 }
 
+// The legend stands on window rows 22 to 25 from column 65; no list row may
+// reach those rows.
+void expect_legend_alone(const tui::Terminal &terminal)
+{
+    EXPECT_EQ(text_at(terminal, 22, 65), "  Install type");
+    EXPECT_EQ(text_at(terminal, 23, 65), "P Package manager");
+    EXPECT_EQ(text_at(terminal, 25, 65, 9), "R Runfile");
+    for (int r = 22; r <= 25; ++r) {
+        SCOPED_TRACE("row " + std::to_string(r));
+        EXPECT_EQ(text_at(terminal, r, 1, 64), "");
+    }
+}
+
+TEST(OrimUninstall, LongPathsStayAboveTheLegendAndTheChosenPathIsCutBeforeTheTag)
+{
+    Kit kit;
+    scratch::Folder targets;
+    const std::string target = targets.at("t");
+    std::vector<std::string> paths;
+    for (int n = 0; n < 25; ++n)
+        paths.push_back(target + "/long-directory-name-number-" + std::to_string(n) +
+                        "-abcdefghijklmnopq/orim/core-7.0." + std::to_string(n));
+    for (const std::string &path : paths)
+        std::filesystem::create_directories(path);
+    tui::Terminal terminal(kit.options());
+    ASSERT_TRUE(open_uninstall(terminal, target));
+    EXPECT_TRUE(terminal.screen_contains("Install Locations: 25"));
+    expect_legend_alone(terminal);
+
+    // The chosen path is shown by its end, and the message stops before the tag.
+    const std::string &chosen = paths[3];
+    ASSERT_TRUE(move_to_item(terminal, "number-3-abcdefghijklmnopq"));
+    terminal.key(Key::Space);
+    ASSERT_TRUE(menus::wait_message(terminal, "Uninstall: ..."));
+    std::string message = text_at(terminal, 28, 1, 68);
+    EXPECT_EQ(text_at(terminal, 28, 69, 1), "");
+    EXPECT_EQ(text_at(terminal, 28, 70), "v1.3-7.0.1");
+    std::string shownTail = message.substr(std::string("Uninstall: ...").size());
+    EXPECT_GT(shownTail.size(), 20u);
+    EXPECT_EQ(chosen.substr(chosen.size() - shownTail.size()), shownTail);
+
+    // Scrolled to the end, the list still stops above the legend.
+    ASSERT_TRUE(move_to_item(terminal, "<DONE>"));
+    EXPECT_TRUE(terminal.screen_contains("number-24-abcdefghijklmnopq"));
+    expect_legend_alone(terminal);
+}
+
+TEST(OrimUninstall, TheLegendStandsFromTheFirstDrawWithThirtyOneCopies)
+{
+    Kit kit;
+    scratch::Folder targets;
+    const std::string target = targets.at("s");
+    for (int n = 0; n < 30; ++n)
+        std::filesystem::create_directories(target + "/v" + std::to_string(n) + "/orim/core-6." +
+                                            std::to_string(n) + ".0");
+    std::filesystem::create_directories(target + "/orim/core-7.0.0");
+    tui::Terminal terminal(kit.options());
+    ASSERT_TRUE(open_uninstall(terminal, target));
+    EXPECT_TRUE(terminal.screen_contains("Install Locations: 31"));
+    expect_legend_alone(terminal);
+    ASSERT_TRUE(move_to_item(terminal, "<DONE>"));
+    ASSERT_TRUE(menus::wait_settled(
+        terminal, [&] { return terminal.screen_contains(target + "/orim/core-7.0.0"); }));
+    expect_legend_alone(terminal);
+}
+
+const std::string ENTER_PROMPT = "Press Enter to return to the installer.";
+
+// Chooses the copy at `path` and takes "<UNINSTALL>", leaving the run to the test.
+bool start_uninstall(tui::Terminal &terminal, const std::string &path)
+{
+    if (!move_to_item(terminal, path))
+        return false;
+    terminal.key(Key::Space);
+    if (!menus::wait_message(terminal, "Uninstall: " + path) ||
+        !move_to_item(terminal, "<UNINSTALL>"))
+        return false;
+    terminal.key(Key::Enter);
+    return true;
+}
+
+TEST(OrimUninstall, AFailedRemovalKeepsTheScriptsOutputUntilEnter)
+{
+    Kit kit;
+    kit.use_kit_script();
+    kit.env("ORIM_KIT_FAIL", "uninstall-orim");
+    scratch::Folder targets;
+    const std::string target = targets.at("my stack");
+    std::filesystem::create_directories(target + "/orim/core-7.0.0");
+    tui::Terminal terminal(kit.options());
+    ASSERT_TRUE(open_uninstall(terminal, target));
+
+    ASSERT_TRUE(start_uninstall(terminal, target + "/orim/core-7.0.0"));
+    // The script's reason stands on the plain terminal until Enter.
+    ASSERT_TRUE(terminal.wait_for_text(ENTER_PROMPT));
+    EXPECT_TRUE(terminal.screen_contains("failing uninstall-orim as ORIM_KIT_FAIL asks"));
+    EXPECT_FALSE(terminal.screen_contains("Install Locations:"));
+    terminal.key(Key::Enter);
+    ASSERT_TRUE(menus::wait_message(terminal, "ERROR: Uninstall Failed."));
+    EXPECT_EQ(kit.script_calls(),
+              (std::vector<Call>{{"target=" + target, "gfx=all", "uninstall-orim"}}));
+    // Still listed and still chosen: "<UNINSTALL>" can be taken again at once.
+    EXPECT_FALSE(menus::is_grey(terminal, target + "/orim/core-7.0.0"));
+    EXPECT_FALSE(menus::is_grey(terminal, "<UNINSTALL>"));
+}
+
+// An uninstall run that waits until the test writes "go" (or the installer is
+// gone, so it never outlives a test).
+const char *GATED_UNINSTALL_SCRIPT = R"(#!/bin/sh
+echo "stand-in: removing the stack"
+while [ ! -f go ] && kill -0 "$PPID" 2>/dev/null; do sleep 0.05; done
+exit 0
+)";
+
+TEST(OrimUninstall, AKeyboardInterruptIsSaidAsSuchNotAsAFailure)
+{
+    const struct {
+        const char *name;
+        const char *bytes;
+    } keys[] = {{"Ctrl+C", "\x03"}, {"Ctrl+\\", "\x1c"}};
+    for (const auto &key : keys) {
+        SCOPED_TRACE(key.name);
+        Kit kit;
+        kit.write("orim-installer.sh", GATED_UNINSTALL_SCRIPT); // keeps the stand-in's modes
+        scratch::Folder targets;
+        const std::string target = targets.at("t");
+        std::filesystem::create_directories(target + "/orim/core-7.0.0");
+        tui::Terminal terminal(kit.options());
+        ASSERT_TRUE(open_uninstall(terminal, target));
+
+        ASSERT_TRUE(start_uninstall(terminal, target + "/orim/core-7.0.0"));
+        ASSERT_TRUE(terminal.wait_for_text("stand-in: removing the stack"));
+        terminal.send(key.bytes);
+        ASSERT_TRUE(terminal.wait_for_text(ENTER_PROMPT));
+        terminal.key(Key::Enter);
+        ASSERT_TRUE(menus::wait_message(
+            terminal, "WARNING: Uninstall interrupted; the copy may be partly removed."));
+        EXPECT_FALSE(terminal.screen_contains("Uninstall Failed."));
+        EXPECT_FALSE(terminal.exited());
+        EXPECT_FALSE(menus::is_grey(terminal, target + "/orim/core-7.0.0"));
+    }
+}
+
 } // namespace

@@ -8,9 +8,11 @@
 #include "host/orim_discovery.h"
 
 #include <sys/mount.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <memory>
 #include <string>
 #include <vector>
@@ -209,6 +211,88 @@ TEST(FindOrimInstalled, RootSlashSearchesOpt)
             EXPECT_EQ(outcome.found,
                       (Paths{"/opt/orim-6.4.0/orim/core-6.4.0", "/opt/orim/core-7.0.0"}));
         });
+}
+
+// A signal handler installed without SA_RESTART, as curses installs its resize
+// handler, so a signal makes a blocking read fail with EINTR; a timer sends the
+// signal every few milliseconds while alive.
+class InterruptingTimer
+{
+public:
+    InterruptingTimer()
+    {
+        struct sigaction note = {};
+        note.sa_handler = [](int) {};
+        sigemptyset(&note.sa_mask);
+        EXPECT_EQ(sigaction(SIGALRM, &note, &saved_), 0);
+        itimerval every{{0, 3000}, {0, 3000}};
+        EXPECT_EQ(setitimer(ITIMER_REAL, &every, nullptr), 0);
+    }
+    ~InterruptingTimer()
+    {
+        itimerval off{};
+        (void)setitimer(ITIMER_REAL, &off, nullptr);
+        (void)sigaction(SIGALRM, &saved_, nullptr);
+    }
+    InterruptingTimer(const InterruptingTimer &) = delete;
+    InterruptingTimer &operator=(const InterruptingTimer &) = delete;
+
+private:
+    struct sigaction saved_ = {};
+};
+
+TEST(FindOrimInstalled, SignalsWhileFindIsSlowDoNotCutTheSearchShort)
+{
+    scratch::Folder root;
+    make_folders(root.path(), {"orim/core-7.0.1"});
+    scratch::Folder tools;
+    // The reader waits on an empty pipe while the signals arrive.
+    tools.write("find", "#!/bin/sh\nsleep 0.3\nexec /usr/bin/find \"$@\"\n", true);
+    scratch::PathFront front(tools.path());
+    Search outcome;
+    {
+        InterruptingTimer timer;
+        outcome = search(root.path());
+    }
+    EXPECT_EQ(outcome.result, 0);
+    EXPECT_EQ(outcome.found, Paths{root.at("orim/core-7.0.1")});
+}
+
+TEST(FindOrimInstalled, AFindThatDidNotRunToItsEndIsAFailureNotAnEmptyTarget)
+{
+    const struct {
+        const char *name;
+        const char *script;
+    } cases[] = {
+        {"killed", "#!/bin/sh\nkill -KILL $$\n"},
+        {"killed after printing a copy", "#!/bin/sh\necho \"$1/orim/core-7.0.1\"\nkill -TERM $$\n"},
+        {"not executable", "#!/bin/sh\nexit 126\n"},
+        {"not found", "#!/bin/sh\nexit 127\n"},
+    };
+    scratch::Folder root;
+    make_folders(root.path(), {"orim/core-7.0.1"});
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        scratch::Folder tools;
+        tools.write("find", c.script, true);
+        scratch::PathFront front(tools.path());
+        Search outcome = search(root.path());
+        EXPECT_EQ(outcome.result, ORIM_FIND_FAILED);
+        EXPECT_EQ(outcome.count, 0);
+    }
+}
+
+TEST(FindOrimInstalled, UnreadableFoldersStillGiveWhatWasFound)
+{
+    scratch::Folder root;
+    make_folders(root.path(), {"orim/core-7.0.1"});
+    scratch::Folder tools;
+    // find's status when some folders could not be read: the rest was searched.
+    tools.write("find", "#!/bin/sh\n/usr/bin/find \"$@\"\nexit 1\n", true);
+    scratch::PathFront front(tools.path());
+    Search outcome = search(root.path());
+    EXPECT_EQ(outcome.result, 0);
+    EXPECT_EQ(outcome.found, Paths{root.at("orim/core-7.0.1")});
 }
 
 } // namespace

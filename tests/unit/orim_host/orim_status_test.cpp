@@ -108,10 +108,15 @@ TEST(OrimStatusVerdict, WordsEachStateOfTheRecord)
         {"nothing of this version", 1, 1, 0, PATH_VALID},
         {"package-manager copy", 1, 1, 1, PACKAGE_COPY},
         {"runfile copy", 1, 1, 2, RUNFILE_COPY},
+        {"search failed",
+         1,
+         1,
+         ORIM_INSTALL_STATUS_SEARCH_FAILED,
+         {OrimVerdictKind::Error, PAIR_RED, "Orim 7.0.1: search for installed copies failed."}},
         {"unknown",
          1,
          1,
-         3,
+         7,
          {OrimVerdictKind::Error, PAIR_RED, "Orim installation status unknown."}},
     };
     for (const auto &c : cases) {
@@ -261,6 +266,24 @@ TEST(CheckOrimInstallStatus, AnotherVersionOnlyLeavesThePathValid)
     EXPECT_EQ(found_of(*config), Paths{target.at("orim/core-6.4.0")});
     EXPECT_FALSE(orim_uninstall_selectable(config.get()));
     expect_verdict(*config, PATH_VALID);
+}
+
+TEST(CheckOrimInstallStatus, AFailedSearchIsAnErrorNeverAValidPath)
+{
+    scratch::Folder target;
+    orim_tree::make_folders(target.path(), {"orim/core-7.0.1"});
+    scratch::Folder tools;
+    // A find that dies before it has looked at anything.
+    tools.write("find", "#!/bin/sh\nkill -KILL $$\n", true);
+    scratch::PathFront front(tools.path());
+    auto config = record_for(target.path());
+    EXPECT_EQ(check_orim_install_status(config.get(), STACK_VERSION, 0, nullptr),
+              OrimStatusOutcome::SearchFailed);
+    EXPECT_EQ(decision_of(*config), (Decision{0, ORIM_INSTALL_STATUS_SEARCH_FAILED, -1, -1}));
+    EXPECT_EQ(config->foundPathCount, 0);
+    EXPECT_FALSE(orim_uninstall_selectable(config.get()));
+    expect_verdict(*config, {OrimVerdictKind::Error, PAIR_RED,
+                             "Orim 7.0.1: search for installed copies failed."});
 }
 
 TEST(CheckOrimInstallStatus, NeitherVersion17NorAFolderNamed70OldIsVersion70)

@@ -109,4 +109,33 @@ TEST(OrimMenuRules, EmptyItemFilesAreSaidOnTheirItem)
     EXPECT_EQ(orim_empty_list_message(ORIM_ITEM_PATH, false, false), nullptr);
 }
 
+std::string component_row(const std::string &list, int cells)
+{
+    char out[ORIM_ROW_TEXT_LENGTH];
+    orim_component_row_text(list.c_str(), cells, out);
+    return out;
+}
+
+TEST(OrimMenuRules, ComponentRowMarksACutListWithDots)
+{
+    const std::string four = "orim-runtime,orim-compiler,orim-math-libs,orim-profiler";
+    const struct {
+        const char *name;
+        std::string list;
+        int cells;
+        std::string row;
+    } cases[] = {
+        {"a list that fits stays whole", "orim-runtime,orim-math-libs", 54,
+         "orim-runtime,orim-math-libs"},
+        {"exactly the room stays whole", four.substr(0, 54), 54, four.substr(0, 54)},
+        {"one more is cut and marked", four, 54, four.substr(0, 51) + "..."},
+        {"no list, no dots", "", 54, ""},
+        {"a room too small for more than the dots", four, 2, ".."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(component_row(c.list, c.cells), c.row);
+    }
+}
+
 } // namespace

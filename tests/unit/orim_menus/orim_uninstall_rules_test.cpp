@@ -117,4 +117,28 @@ TEST(OrimUninstallRules, OnlyListedIndicesCanBeRemoved)
     EXPECT_EQ(copies.listLength, FOUND_PATH_MAX);
 }
 
+TEST(OrimUninstallRules, ChosenMessageEndsBeforeTheVersionTag)
+{
+    // Columns 1 to 68 hold the message; the tag stands from column 70.
+    const std::string fits(57, 'a');
+    const std::string longer = "/t/long-directory-name-number-3-abcdefghijklmnopq/orim/core-7.0.3";
+    const struct {
+        const char *name;
+        std::string path;
+        std::string message;
+    } cases[] = {
+        {"a path that fits stays whole", "/opt/orim/core-7.0.0", "Uninstall: /opt/orim/core-7.0.0"},
+        {"exactly the room stays whole", fits, "Uninstall: " + fits},
+        {"a longer path keeps its end", longer,
+         "Uninstall: ..." + longer.substr(longer.size() - 54)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        char out[ORIM_UNINSTALL_MESSAGE_SIZE];
+        orim_uninstall_chosen_message(c.path.c_str(), out);
+        EXPECT_EQ(std::string(out), c.message);
+        EXPECT_LE(std::string(out).size(), 68u);
+    }
+}
+
 } // namespace
