@@ -84,6 +84,19 @@ public:
     // Every byte the program wrote to the terminal, and the part written after its
     // last exit from curses (the alternate screen), so what it printed on the plain terminal.
     const std::string &raw_output() const { return raw_; }
+    // After a resize curses leaves and re-enters its screen mode and switches the
+    // arrow keys back to their application codes only when it next waits for a
+    // key; an arrow sent before that reaches it as plain bytes. Waits for that.
+    bool wait_for_arrow_keys(int timeout_ms = 5000)
+    {
+        return wait_until(
+            [&] {
+                size_t on = raw_.rfind("\x1b[?1h");
+                size_t off = raw_.rfind("\x1b[?1l");
+                return on != std::string::npos && (off == std::string::npos || on > off);
+            },
+            timeout_ms, "the arrow keys in application mode");
+    }
     std::string output_after_curses() const;
 
     // Sends a signal to the program alone (not to its process group), as a

@@ -106,8 +106,8 @@ void shrink_and_grow(tui::Terminal &terminal, int rows, int cols)
     ASSERT_TRUE(terminal.wait_for_text_gone("Terminal is"));
 }
 
-// The uninstall menu shows 18 item rows; 30 copies make it scroll.
-constexpr size_t VISIBLE_PATHS = 18;
+// The uninstall list shows 17 rows above its legend; 30 copies make it scroll.
+constexpr size_t VISIBLE_PATHS = 17;
 
 struct ShrinkCase {
     const char *name;

@@ -26,19 +26,9 @@ tui::LaunchOptions at_size(const menus::Kit &kit, int rows, int cols)
     return options;
 }
 
-// After a resize curses leaves and re-enters its screen mode and switches the
-// arrow keys back to their application codes only when it next waits for a key;
-// an arrow sent before that reaches it as plain bytes. Waits for that switch.
 bool arrow_keys_ready(tui::Terminal &terminal)
 {
-    return terminal.wait_until(
-        [&] {
-            const std::string &raw = terminal.raw_output();
-            size_t on = raw.rfind("\x1b[?1h");
-            size_t off = raw.rfind("\x1b[?1l");
-            return on != std::string::npos && (off == std::string::npos || on > off);
-        },
-        5000, "the arrow keys in application mode");
+    return terminal.wait_for_arrow_keys();
 }
 
 // The notice rows as the terminal shows them, from row 0.

@@ -165,6 +165,7 @@ TEST(ScrollWindow, ATooSmallTerminalGivesTheWindowBackWholeOnceItFits)
         5000, "the scroll window at its own size"));
     EXPECT_EQ(terminal.cell(WINDOW_ROW, WINDOW_COL + 85).text, " ");
     EXPECT_EQ(terminal.row_text(35), "<UP/DOWN> To scroll | any other key to exit");
+    ASSERT_TRUE(terminal.wait_for_arrow_keys());
     terminal.key(tui::Key::Down);
     ASSERT_TRUE(terminal.wait_for_text("line 25"));
     terminal.send("q");
