@@ -342,6 +342,32 @@ inline std::string mark_beside(const tui::Terminal &terminal, const std::string 
     return r < 0 ? std::string("?") : terminal.cell(r, col(2)).text;
 }
 
+// Stack on, target `target`, then into the uninstall menu from "Orim Options".
+inline bool open_uninstall(tui::Terminal &terminal, const std::string &target)
+{
+    if (!wait_main_menu(terminal))
+        return false;
+    terminal.key(tui::Key::Down);
+    terminal.key(tui::Key::Enter);
+    if (!wait_text_settled(terminal, "Uninstall Orim"))
+        return false;
+    terminal.key(tui::Key::Enter);
+    if (!wait_settled(terminal, [&] { return text_at(terminal, 5, 29) == "yes"; }))
+        return false;
+    if (!move_to_item(terminal, "Orim Install Path"))
+        return false;
+    terminal.key(tui::Key::Enter);
+    terminal.key(tui::Key::CtrlD);
+    terminal.type(target);
+    terminal.key(tui::Key::Enter);
+    if (!terminal.wait_for_text(target) || !move_to_item(terminal, "Uninstall Orim"))
+        return false;
+    if (!terminal.wait_until([&] { return !is_grey(terminal, "Uninstall Orim"); }))
+        return false;
+    terminal.key(tui::Key::Enter);
+    return wait_text_settled(terminal, "Install Locations:");
+}
+
 } // namespace menus
 
 #endif

@@ -18,31 +18,7 @@ using tui::Key;
 
 using Call = std::vector<std::string>;
 
-// Stack on, target `target`, then into the uninstall menu.
-bool open_uninstall(tui::Terminal &terminal, const std::string &target)
-{
-    if (!menus::wait_main_menu(terminal))
-        return false;
-    terminal.key(Key::Down);
-    terminal.key(Key::Enter);
-    if (!menus::wait_text_settled(terminal, "Uninstall Orim"))
-        return false;
-    terminal.key(Key::Enter);
-    if (!menus::wait_settled(terminal, [&] { return text_at(terminal, 5, 29) == "yes"; }))
-        return false;
-    if (!move_to_item(terminal, "Orim Install Path"))
-        return false;
-    terminal.key(Key::Enter);
-    terminal.key(Key::CtrlD);
-    terminal.type(target);
-    terminal.key(Key::Enter);
-    if (!terminal.wait_for_text(target) || !move_to_item(terminal, "Uninstall Orim"))
-        return false;
-    if (!terminal.wait_until([&] { return !menus::is_grey(terminal, "Uninstall Orim"); }))
-        return false;
-    terminal.key(Key::Enter);
-    return menus::wait_text_settled(terminal, "Install Locations:");
-}
+using menus::open_uninstall;
 
 // Chooses the copy at `path` and takes "<UNINSTALL>".
 bool uninstall(tui::Terminal &terminal, const std::string &path)

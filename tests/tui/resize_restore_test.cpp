@@ -58,32 +58,6 @@ TEST(ResizeRestore, StartUpNoticeThenF1LeavesTheShellScreenUntouched)
     EXPECT_LT(entered, raw.find(kTitle, beforeResize)) << "the menu was drawn before it";
 }
 
-// Stack on, target `target`, then into the uninstall menu from "Orim Options".
-bool open_uninstall(tui::Terminal &terminal, const std::string &target)
-{
-    if (!menus::wait_main_menu(terminal))
-        return false;
-    terminal.key(Key::Down);
-    terminal.key(Key::Enter);
-    if (!menus::wait_text_settled(terminal, "Uninstall Orim"))
-        return false;
-    terminal.key(Key::Enter);
-    if (!menus::wait_settled(terminal, [&] { return text_at(terminal, 5, 29) == "yes"; }))
-        return false;
-    if (!menus::move_to_item(terminal, "Orim Install Path"))
-        return false;
-    terminal.key(Key::Enter);
-    terminal.key(Key::CtrlD);
-    terminal.type(target);
-    terminal.key(Key::Enter);
-    if (!terminal.wait_for_text(target) || !menus::move_to_item(terminal, "Uninstall Orim"))
-        return false;
-    if (!terminal.wait_until([&] { return !menus::is_grey(terminal, "Uninstall Orim"); }))
-        return false;
-    terminal.key(Key::Enter);
-    return menus::wait_text_settled(terminal, "Install Locations:");
-}
-
 // Leaves the uninstall menu through "<DONE>" and opens it again.
 bool reopen_uninstall(tui::Terminal &terminal)
 {
@@ -140,7 +114,7 @@ TEST(ResizeRestore, UninstallMenuShowsEveryPathWholeAfterATooSmallTerminal)
             paths.push_back(path);
         }
         tui::Terminal terminal(kit.options());
-        ASSERT_TRUE(open_uninstall(terminal, target));
+        ASSERT_TRUE(menus::open_uninstall(terminal, target));
         if (shrink.whileClosed) {
             ASSERT_TRUE(menus::move_to_item(terminal, "<DONE>"));
             terminal.key(Key::Enter);
