@@ -13,7 +13,6 @@ namespace
 {
 
 using menus::press;
-using menus::text_at;
 using tui::Key;
 
 constexpr const char *kTitle = "Orim Runfile Installer";
