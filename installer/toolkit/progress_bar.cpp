@@ -92,19 +92,6 @@ bool terminal_size_now(int *rows, int *cols)
     return true;
 }
 
-void draw_size_notice()
-{
-    char notice[NOTICE_ROW_LENGTH];
-    format_terminal_size_notice(notice, sizeof notice, LINES, COLS);
-    // The last column stays free, as on the notice the menus show.
-    static WrappedText wrapped;
-    wrap_text(notice, COLS > 1 ? COLS - 1 : 1, &wrapped);
-    werase(stdscr);
-    for (int row = 0; row < wrapped.count && row < LINES; ++row)
-        mvwaddnstr(stdscr, row, 0, wrapped.rows[row], COLS);
-    wrefresh(stdscr);
-}
-
 // Curses learns of a resize only when a key is read, and none is read while the
 // child runs: follow it here. Too small, the notice stands instead of the bar;
 // big enough again, the notice goes and the bar comes back in a window of its
@@ -119,7 +106,7 @@ void follow_terminal_size(WINDOW **win, bool *noticeShown)
     if (resizeterm(rows, cols) != OK)
         return;
     if (!terminal_size_fits(rows, cols)) {
-        draw_size_notice();
+        show_terminal_size_notice();
         *noticeShown = true;
         return;
     }

@@ -253,7 +253,7 @@ void wrap_text(const char *text, int width, WrappedText *out)
     }
 }
 
-static void show_terminal_size_notice()
+void show_terminal_size_notice()
 {
     char notice[NOTICE_ROW_LENGTH];
     format_terminal_size_notice(notice, sizeof notice, LINES, COLS);

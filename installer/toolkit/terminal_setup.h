@@ -39,6 +39,8 @@ struct WrappedText {
     int count;
 };
 void wrap_text(const char *text, int width, WrappedText *out);
+// Draws the size notice for the terminal's current size over the whole screen.
+void show_terminal_size_notice();
 
 // initscr, colours, cbreak, noecho, keypad, hidden cursor, the thirteen pairs.
 void start_curses();
