@@ -3,7 +3,10 @@
 #include "host/install_command.h"
 
 #include "common/bounded_copy.h"
-#include "host/utils.h"
+#include "host/install_path.h"
+#include "host/run_command.h"
+#include "host/shell_quote.h"
+#include "host/text_helpers.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -3,7 +3,7 @@
 #include "host/orim_discovery.h"
 
 #include "common/bounded_copy.h"
-#include "host/utils.h"
+#include "host/install_path.h"
 
 #include <fcntl.h>
 #include <sys/wait.h>

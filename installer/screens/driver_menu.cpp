@@ -2,7 +2,8 @@
 // only offered when dkms is present and no copy of the driver is installed yet.
 #include "screens/driver_menu.h"
 
-#include "host/utils.h"
+#include "host/package_checks.h"
+#include "host/run_command.h"
 #include "screens/pre_menu.h"
 
 #include <cstring>

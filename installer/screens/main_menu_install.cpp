@@ -3,7 +3,8 @@
 
 #include "common/bounded_copy.h"
 #include "host/orim_status.h"
-#include "host/utils.h"
+#include "host/run_command.h"
+#include "host/text_helpers.h"
 
 #include <cstring>
 

@@ -5,7 +5,9 @@
 
 #include "common/bounded_copy.h"
 #include "host/orim_status.h"
-#include "host/utils.h"
+#include "host/install_path.h"
+#include "host/run_command.h"
+#include "host/text_helpers.h"
 #include "screens/orim_component_menu.h"
 #include "screens/orim_device_menu.h"
 #include "screens/orim_uninstall_menu.h"

@@ -5,7 +5,8 @@
 
 #include "common/bounded_copy.h"
 #include "host/orim_status.h"
-#include "host/utils.h"
+#include "host/run_command.h"
+#include "host/text_helpers.h"
 #include "screens/orim_menu.h"
 #include "screens/pre_menu.h"
 #include "toolkit/menu_draw.h"

@@ -3,7 +3,7 @@
 #include "screens/pre_menu.h"
 
 #include "common/bounded_copy.h"
-#include "host/utils.h"
+#include "host/run_command.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -5,7 +5,7 @@
 #ifndef ORIM_PRE_MENU_H
 #define ORIM_PRE_MENU_H
 
-#include "host/utils.h"
+#include "host/run_command.h"
 #include "offline_config.h"
 #include "toolkit/help_menu.h"
 #include "toolkit/menu_draw.h"

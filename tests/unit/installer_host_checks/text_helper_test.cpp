@@ -1,5 +1,6 @@
 // Text helpers that fit values into screen columns, and shell quoting.
-#include "host/utils.h"
+#include "host/shell_quote.h"
+#include "host/text_helpers.h"
 #include "scratch.h"
 
 #include <cstdio>

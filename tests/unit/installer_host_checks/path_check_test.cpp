@@ -1,6 +1,7 @@
 // Checks on a typed install path.
 #include "scratch.h"
-#include "host/utils.h"
+#include "host/install_path.h"
+#include "host/package_checks.h"
 
 #include <sys/wait.h>
 

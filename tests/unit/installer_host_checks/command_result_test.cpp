@@ -1,7 +1,7 @@
 // How an outside run ended (status, keyboard signals), the quiet child of the
 // progress-bar runs, and the wait for Enter after a failed visible run.
 #include "child_process.h"
-#include "host/utils.h"
+#include "host/run_command.h"
 #include "scratch.h"
 
 #include <fcntl.h>

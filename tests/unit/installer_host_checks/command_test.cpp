@@ -2,7 +2,7 @@
 #include "child_process.h"
 #include "headless_screen.h"
 #include "scratch.h"
-#include "host/utils.h"
+#include "host/run_command.h"
 
 #include <csignal>
 #include <string>

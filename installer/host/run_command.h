@@ -1,25 +1,18 @@
-// Running outside programs, asking the package tools about the driver, checking a
-// typed install path, and fitting texts into screen columns. Plain functions over
-// caller-owned buffers; nothing here keeps state between calls.
-#ifndef ORIM_INSTALLER_UTILS_H
-#define ORIM_INSTALLER_UTILS_H
+// Running outside programs: visible runs on the plain terminal, quiet runs whose
+// output must never reach the curses screen, and the hold on Ctrl+C and Ctrl+Backslash
+// that keeps the user's choices alive while a command has the keyboard.
+#ifndef ORIM_HOST_RUN_COMMAND_H
+#define ORIM_HOST_RUN_COMMAND_H
 
 #include <curses.h>
 #include <signal.h>
 #include <sys/types.h>
 
-#include <cstddef>
-
 enum : int {
     COMMAND_LINE_LENGTH = 1024, // an argument line is cut at 1023 characters
     COMMAND_VECTOR_SLOTS = 64,  // program, at most 62 words, the closing null
     COMMAND_MAX_WORDS = COMMAND_VECTOR_SLOTS - 2,
-    FIELD_TRIM_LENGTH = 256, // destination of field_trim
 };
-
-// ---------------------------------------------------------------------------
-// Running a program
-// ---------------------------------------------------------------------------
 
 // Runs `program` (a path, used as given: no shell, no PATH search) with
 // `arguments` split at blanks into at most 62 words; a run of blanks is one
@@ -108,70 +101,5 @@ pid_t start_quiet_command(const char *program, char *const vector[], int errorFd
 
 // The exit status a wait status stands for: the exit code, or 128 + signal.
 int command_exit_status(int waitStatus);
-
-// ---------------------------------------------------------------------------
-// Package and driver checks. `family` 0 selects the Debian tools, any other
-// value the rpm tools.
-// ---------------------------------------------------------------------------
-
-// 1 when the package list names dkms (on the Debian family any installed package
-// whose name contains "dkms" counts), else 0.
-int is_dkms_pkg_installed(int family);
-// 1 when the driver's dkms package is installed, else 0.
-int is_vazire_dkms_pkg_installed(int family);
-// Fills `output` with the name of the first driver source folder under /usr/src,
-// or else with the start of the dkms listing up to ", x86_64:". 0 with a text,
-// -1 when neither gave one.
-int check_dkms_status(char *output, size_t size);
-
-// ---------------------------------------------------------------------------
-// Path checks
-// ---------------------------------------------------------------------------
-
-// True when `path` is not empty and holds only ASCII letters, digits, "/", "-",
-// "_", "." and the blank.
-bool validate_install_path(const char *path);
-// Strips trailing blanks from `path` in place (as remove_end_spaces with `max`),
-// then 0 when something exists at that path, -1 otherwise.
-int check_path_exists(char *path, int max);
-// 1 when `path` is a directory that can be opened, else 0.
-int is_dir_exist(const char *path);
-// Raw wait status of a quiet spider request for `url` (0 when it answers); -1
-// when the command would not fit its buffer or cannot be run.
-int check_url(const char *url);
-
-// ---------------------------------------------------------------------------
-// Text helpers
-// ---------------------------------------------------------------------------
-
-// Fits `source` into `width` columns in `destination` (at least 256 bytes): a
-// value of at most width - 3 characters whole; a longer one (or one longer than
-// the destination) cut to its first width - 3 characters, never inside a UTF-8
-// sequence, and always followed by "...".
-void field_trim(const char *source, char *destination, int width);
-// Characters before the first blank, counted at most up to `width` (at most 255
-// characters are looked at).
-int get_field_length(const char *text, int width);
-// Keeps at most the first `max` characters and drops trailing blanks; the buffer
-// must hold max + 1 bytes.
-void remove_end_spaces(char *text, int max);
-// Sets the text's characters to NUL; 0, or -1 for a null pointer.
-int clear_str(char *text);
-// 1 when the text holds only blanks (also when empty), else 0.
-int is_field_empty(const char *text);
-// Replaces every "/" by "-" in place.
-void remove_slash(char *text);
-// Lines the text needs wrapped at `width` columns, plus one.
-int calculate_text_height(const char *text, int width);
-// Entries before the first null of a null-terminated array; 0 for a null array.
-int get_char_array_size(const char *const *array);
-
-// True when the shell would not read `text` as one plain word: it holds a blank
-// or any character other than ASCII letters, digits and / . _ - , + = : @ %.
-bool needs_shell_quoting(const char *text);
-// Writes `text` wrapped in single quotes, each single quote inside written as
-// '\'' so nothing in it can end the quoting. False (and an empty destination)
-// when the quoted text does not fit.
-bool quote_for_shell(const char *text, char *destination, size_t size);
 
 #endif

@@ -2,7 +2,7 @@
 // /usr/src probe inside a private mount namespace.
 #include "child_process.h"
 #include "scratch.h"
-#include "host/utils.h"
+#include "host/package_checks.h"
 
 #include <sys/mount.h>
 #include <sys/stat.h>
