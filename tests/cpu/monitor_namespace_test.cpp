@@ -272,7 +272,9 @@ TEST(BatchReadMsrDrv, StopsAtTheFirstErrorButPassesNoDevice)
     for (const MsrBatchCase &c : cases)
         skipped += run_case(c.name, [&c] { run_msr_batch(c); });
     if (skipped != 0)
-        GTEST_SKIP() << skipped << " cases need namespaces or a node that reports no device";
+        SKIP_UNLESS_CI() << skipped
+                         << " cases need a private mount namespace (CAP_SYS_ADMIN) or a node"
+                            " that reports no device";
 }
 
 // One energy file of a batch case.
@@ -327,7 +329,9 @@ TEST(BatchReadEnergyDrv, ReadsEveryFileAndReportsTheLastError)
     for (const EnergyBatchCase &c : cases)
         skipped += run_case(c.name, [&c] { run_energy_batch(c); });
     if (skipped != 0)
-        GTEST_SKIP() << skipped << " cases need namespaces or a node that reports no device";
+        SKIP_UNLESS_CI() << skipped
+                         << " cases need a private mount namespace (CAP_SYS_ADMIN) or a node"
+                            " that reports no device";
 }
 
 TEST(ReadEnergyDrv, ReadsTheNumberedFileUnconverted)

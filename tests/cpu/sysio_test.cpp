@@ -109,11 +109,12 @@ TEST_F(SysioTest, UnreadableFileGivesNoPermission)
     ASSERT_EQ(chmod(locked.c_str(), 0200), 0);
     ASSERT_EQ(chmod(msr.c_str(), 0200), 0);
 
-    // Root reads anything: the check runs in a child that gives up its rights.
+    // Root reads anything: the check runs in a child that gives up its rights
+    // (an ordinary user has none to give up).
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        if (setgid(65534) != 0 || setuid(65534) != 0)
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
             _exit(100);
         uint32_t u32 = 0;
         uint64_t u64 = 0;
@@ -129,7 +130,7 @@ TEST_F(SysioTest, UnreadableFileGivesNoPermission)
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
     if (WEXITSTATUS(status) == 100)
-        GTEST_SKIP() << "cannot drop privileges here";
+        SKIP_UNLESS_CI() << "cannot drop privileges to another user here (run as root)";
     EXPECT_EQ(WEXITSTATUS(status), 0) << "reads that did not give EACCES";
 }
 

@@ -83,7 +83,37 @@ bool WaitForNameWhileRunning(const std::string &address, const char *name, pid_t
     return false;
 }
 
-std::string BusConfig(const std::string &socket_path)
+// Who may own and call the daemon's name on the private bus. The system's own
+// policy lets only root own it; a package build runs the tests as an ordinary
+// user, so the running user (and root, for daemons started as root) may.
+std::string DaemonPolicy()
+{
+    std::ostringstream text;
+    text << "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-BUS Bus Configuration 1.0//EN\"\n"
+            " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+            "<busconfig>\n"
+            "  <policy user=\"root\">\n"
+            "    <allow own=\""
+         << kFwupdName
+         << "\"/>\n"
+            "  </policy>\n"
+            "  <policy user=\""
+         << getuid()
+         << "\">\n"
+            "    <allow own=\""
+         << kFwupdName
+         << "\"/>\n"
+            "  </policy>\n"
+            "  <policy context=\"default\">\n"
+            "    <allow send_destination=\""
+         << kFwupdName
+         << "\"/>\n"
+            "  </policy>\n"
+            "</busconfig>\n";
+    return text.str();
+}
+
+std::string BusConfig(const std::string &socket_path, const std::string &policy_path)
 {
     std::ostringstream text;
     text << "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-BUS Bus Configuration 1.0//EN\"\n"
@@ -111,7 +141,7 @@ std::string BusConfig(const std::string &socket_path)
             "           send_interface=\"org.freedesktop.DBus.Introspectable\"/>\n"
             "  </policy>\n"
             "  <include>"
-         << kFwupdBusPolicy
+         << policy_path
          << "</include>\n"
             "</busconfig>\n";
     return text.str();
@@ -267,8 +297,9 @@ bool StartBus(PrivateBus &bus, std::string &error)
     std::string socket_path = bus.dir + "/system_bus_socket";
     bus.address = "unix:path=" + socket_path;
     std::string config = bus.dir + "/bus.conf";
-    if (!WriteFile(config, BusConfig(socket_path))) {
-        error = "cannot write " + config;
+    std::string policy = bus.dir + "/daemon-policy.conf";
+    if (!WriteFile(policy, DaemonPolicy()) || !WriteFile(config, BusConfig(socket_path, policy))) {
+        error = "cannot write the bus configuration in " + bus.dir;
         return false;
     }
     unlink(socket_path.c_str()); // a stale socket from an earlier bus of this process
@@ -300,7 +331,8 @@ std::string CurrentValuePath(const FwupdPeer &peer, const FakeAttribute &attribu
 }
 
 bool StartFwupd(const PrivateBus &bus, const std::string &root,
-                const std::vector<FakeAttribute> &attributes, FwupdPeer &peer, std::string &error)
+                const std::vector<FakeAttribute> &attributes, FwupdPeer &peer, std::string &error,
+                bool trust_caller)
 {
     peer.root = root;
     peer.attributes_dir = root + "/firmware-attributes";
@@ -312,7 +344,12 @@ bool StartFwupd(const PrivateBus &bus, const std::string &root,
             return false;
         }
     }
-    if (!WriteFile(root + "/etc/fwupd.conf", "[fwupd]\nIdleTimeout=0\nUpdateMotd=false\n", 0640)) {
+    // The daemon answers root in full; an ordinary user running the tests is
+    // trusted the same way unless the case wants an untrusted caller.
+    std::string settings = "[fwupd]\nIdleTimeout=0\nUpdateMotd=false\n";
+    if (trust_caller && getuid() != 0)
+        settings += "TrustedUids=" + std::to_string(getuid()) + "\n";
+    if (!WriteFile(root + "/etc/fwupd.conf", settings, 0640)) {
         error = "cannot write fwupd.conf";
         return false;
     }

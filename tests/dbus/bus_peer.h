@@ -16,7 +16,6 @@ namespace carveout_test
 
 constexpr const char *kFwupdDaemon = "/usr/libexec/fwupd/fwupd";
 constexpr const char *kBusDaemon = "/usr/bin/dbus-daemon";
-constexpr const char *kFwupdBusPolicy = "/usr/share/dbus-1/system.d/org.freedesktop.fwupd.conf";
 constexpr const char *kFwupdName = "org.freedesktop.fwupd";
 
 // A directory of its own, removed with everything in it by RemoveTree.
@@ -65,9 +64,12 @@ struct FwupdPeer {
 };
 
 // Writes the tree under `root` and starts the daemon on `bus`; waits until it
-// owns its name (it does so only after loading the BIOS settings).
+// owns its name (it does so only after loading the BIOS settings). Run by an
+// ordinary user, the daemon trusts that user as it trusts root, unless
+// `trust_caller` is false.
 bool StartFwupd(const PrivateBus &bus, const std::string &root,
-                const std::vector<FakeAttribute> &attributes, FwupdPeer &peer, std::string &error);
+                const std::vector<FakeAttribute> &attributes, FwupdPeer &peer, std::string &error,
+                bool trust_caller = true);
 void StopFwupd(FwupdPeer &peer);
 std::string CurrentValuePath(const FwupdPeer &peer, const FakeAttribute &attribute);
 

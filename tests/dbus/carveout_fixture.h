@@ -14,6 +14,7 @@
 
 #include "bus_peer.h"
 #include "kavsmi/kavsmi_carveout.h"
+#include "missing_here.h"
 
 namespace carveout_test
 {
@@ -54,7 +55,7 @@ protected:
     void SetUp() override
     {
         if (access(kBusDaemon, X_OK) != 0)
-            GTEST_SKIP() << kBusDaemon << " is not installed";
+            SKIP_UNLESS_CI() << kBusDaemon << " is not installed (package dbus-daemon)";
         ASSERT_FALSE(bus_.dir.empty()) << "cannot create a temporary directory";
         unsetenv("KAVSMI_DRY_RUN");
         work_ = MakeTempDir("kavsmi-case");
@@ -85,16 +86,18 @@ protected:
     void SetUp() override
     {
         if (access(kFwupdDaemon, X_OK) != 0)
-            GTEST_SKIP() << kFwupdDaemon << " is not installed";
+            SKIP_UNLESS_CI() << kFwupdDaemon << " is not installed (package fwupd)";
         BusFixture::SetUp();
     }
 
     void StopPeers() override { StopFwupd(daemon_); }
 
-    void StartDaemon(const std::vector<FakeAttribute> &attributes)
+    // `trust_caller` false: an ordinary user running the tests is not trusted.
+    void StartDaemon(const std::vector<FakeAttribute> &attributes, bool trust_caller = true)
     {
         std::string error;
-        ASSERT_TRUE(StartFwupd(bus_, work_ + "/fwupd", attributes, daemon_, error)) << error;
+        ASSERT_TRUE(StartFwupd(bus_, work_ + "/fwupd", attributes, daemon_, error, trust_caller))
+            << error;
     }
 
     // What the daemon left in the attribute's current value file.

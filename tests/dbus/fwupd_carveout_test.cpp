@@ -123,9 +123,10 @@ TEST_F(FwupdCarveout, DryRunSendsNothing)
     EXPECT_EQ(CurrentValue(kCarveout), "256M");
 }
 
-// Runs both entry points as an unprivileged user in a child; reports
-// "get=<status> current=<index> options=<n> set=<status>".
-std::string RunUnprivileged(const std::string &bus_dir, uint32_t index)
+// Runs both entry points in a child as a caller the daemon does not trust: root
+// gives up its rights first (the daemon always trusts root), an ordinary user
+// is untrusted as it is. Reports "get=<status> current=<index> options=<n> set=<status>".
+std::string RunUntrusted(const std::string &bus_dir, uint32_t index)
 {
     int channel[2];
     if (pipe(channel) != 0)
@@ -136,7 +137,8 @@ std::string RunUnprivileged(const std::string &bus_dir, uint32_t index)
     if (child == 0) {
         close(channel[0]);
         alarm(60); // never outlive the test
-        if (setgroups(0, nullptr) != 0 || setgid(kUnprivileged) != 0 || setuid(kUnprivileged) != 0)
+        if (getuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(kUnprivileged) != 0 ||
+                              setuid(kUnprivileged) != 0))
             _exit(kCannotDrop);
         if (access(bus_dir.c_str(), X_OK) != 0)
             _exit(kCannotReachBus);
@@ -166,14 +168,15 @@ std::string RunUnprivileged(const std::string &bus_dir, uint32_t index)
     return report;
 }
 
-TEST_F(FwupdCarveout, UnprivilegedCallerHasNoPermission)
+TEST_F(FwupdCarveout, UntrustedCallerHasNoPermission)
 {
-    StartDaemon({kCarveout});
-    std::string report = RunUnprivileged(bus_.dir, 2);
-    if (report == "cannot drop privileges")
-        GTEST_SKIP() << "this process cannot switch to an unprivileged user";
+    StartDaemon({kCarveout}, false);
+    std::string report = RunUntrusted(bus_.dir, 2);
+    ASSERT_NE(report, "cannot drop privileges")
+        << "root could not switch to user " << kUnprivileged;
     if (report == "cannot reach the bus")
-        GTEST_SKIP() << "an unprivileged user cannot reach " << bus_.dir << " (TMPDIR?)";
+        SKIP_UNLESS_CI() << "user " << kUnprivileged << " cannot reach " << bus_.dir
+                         << ": point TMPDIR at a folder every user can enter";
     // The daemon hides the current value from such callers, so nothing matches.
     EXPECT_EQ(report, "get=0 current=3 options=3 set=10");
     EXPECT_EQ(CurrentValue(kCarveout), "512M");

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <thread>
 
 #include <ostream>
@@ -30,9 +31,13 @@ protected:
     void StartStandIn(const char *scenario)
     {
         record_ = work_ + "/calls";
+        // The run as an ordinary user works on copies of the programs, in a
+        // folder that user can reach.
+        const char *program = std::getenv("CARVEOUT_STANDIN");
+        if (program == nullptr || program[0] == '\0')
+            program = CARVEOUT_STANDIN;
         std::string error;
-        ASSERT_TRUE(
-            carveout_test::StartStandIn(bus_, CARVEOUT_STANDIN, scenario, record_, pid_, error))
+        ASSERT_TRUE(carveout_test::StartStandIn(bus_, program, scenario, record_, pid_, error))
             << error;
     }
 

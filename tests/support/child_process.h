@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "missing_here.h"
+
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/wait.h>
@@ -103,14 +105,14 @@ inline Outcome run_with_private_mounts(const std::function<bool()> &mounts,
 
 } // namespace child_process
 
-// Runs the block in a child with its own mounts; skips when namespaces are not
-// allowed here or the child called skip_child.
+// Runs the block in a child with its own mounts; skips (fails in CI) when
+// namespaces are not allowed here or the child called skip_child.
 #define RUN_WITH_PRIVATE_MOUNTS(mounts, ...)                                                       \
     do {                                                                                           \
         ::child_process::Outcome outcome_ =                                                        \
             ::child_process::run_with_private_mounts(mounts, __VA_ARGS__);                         \
         if (outcome_ == ::child_process::Outcome::unavailable)                                     \
-            GTEST_SKIP() << "private mount namespaces are not allowed here";                       \
+            SKIP_UNLESS_CI() << "a private mount namespace needs CAP_SYS_ADMIN (run as root)";     \
         EXPECT_EQ(outcome_, ::child_process::Outcome::passed) << "see the child's messages above"; \
     } while (0)
 

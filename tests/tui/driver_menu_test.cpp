@@ -119,7 +119,7 @@ TEST(DriverMenu, FirstEnterChecksTheHost)
 TEST(DriverMenu, RunfileSourceUnderUsrSrcBlocksTheInstall)
 {
     if (!menus::mount_namespace_allowed())
-        GTEST_SKIP() << "private mount namespaces are not allowed here";
+        SKIP_UNLESS_CI() << "a private mount namespace needs CAP_SYS_ADMIN (run as root)";
     // The dkms listing names other modules only: the folder alone decides.
     check_status({"runfile source under /usr/src",
                   {true, false, "zfs/2.1.11, 6.1.0-28-amd64, x86_64: installed\n"},

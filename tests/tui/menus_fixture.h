@@ -5,6 +5,7 @@
 #ifndef ORIM_TESTS_MENUS_FIXTURE_H
 #define ORIM_TESTS_MENUS_FIXTURE_H
 
+#include "missing_here.h"
 #include "pty_terminal.h"
 #include "scratch.h"
 

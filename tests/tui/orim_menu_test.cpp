@@ -301,7 +301,7 @@ TEST(OrimMenu, ResizeWhileEditingThePathKeepsTheTypedText)
 TEST(OrimMenu, PackageManagerCopyBlocksTheTarget)
 {
     if (!menus::mount_namespace_allowed())
-        GTEST_SKIP() << "private mount namespaces are not allowed here";
+        SKIP_UNLESS_CI() << "a private mount namespace needs CAP_SYS_ADMIN (run as root)";
     Kit kit;
     menus::HostState host;
     host.extraInstalled = "orim-core7.0.0/stable,now 7.0.0 amd64 [installed]\n";
@@ -323,7 +323,7 @@ const char *UBUNTU_2404 = "PRETTY_NAME=\"Ubuntu 24.04.1 LTS\"\nVERSION_ID=\"24.0
 TEST(OrimMenu, Row24WarnsOffUbuntu2404WhileTheStackIsOn)
 {
     if (!menus::mount_namespace_allowed())
-        GTEST_SKIP() << "private mount namespaces are not allowed here";
+        SKIP_UNLESS_CI() << "a private mount namespace needs CAP_SYS_ADMIN (run as root)";
     const std::string warning =
         "WARNING: gfx1210 requires Ubuntu 24.04. Orim will not be installed.";
     for (bool supported : {false, true}) {

@@ -284,7 +284,7 @@ const OemCase oemCases[] = {
 TEST(PreMenu, OemKernelNotesFollowTheHost)
 {
     if (!menus::mount_namespace_allowed())
-        GTEST_SKIP() << "private mount namespaces are not allowed here";
+        SKIP_UNLESS_CI() << "a private mount namespace needs CAP_SYS_ADMIN (run as root)";
     for (const OemCase &c : oemCases) {
         SCOPED_TRACE(c.name);
         Kit kit;
