@@ -46,6 +46,27 @@ if [[ -f $libdir/libkavsmi.a ]]; then
   "$work/consumer_c_static" "$version"
 fi
 
+# The licence travels with the package: its file, and named by the pc file and
+# the CMake package (checked by the C-only consumer below).
+if ! grep -qx 'License: MIT' "$pcfile" || [[ ! -f $prefix/share/doc/kavsmi/LICENSE ]]; then
+  echo "the installed package does not name its MIT licence" >&2
+  exit 1
+fi
+if grep -q 'pcfiledir' "$pcfile"; then
+  echo "kavsmi.pc holds paths relative to itself; distributions expect plain ones" >&2
+  exit 1
+fi
+
+# A project with only C enabled, through find_package, shared and static.
+cmake -S "$here/consumers/c_only" -B "$work/consumer_c_only" -G Ninja \
+  -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_C_COMPILER="$cc" -DCMAKE_C_FLAGS="$extra_flags" \
+  -DCMAKE_EXE_LINKER_FLAGS="$extra_flags $c_extra_libraries" >"$work/consumer_c_only.log"
+cmake --build "$work/consumer_c_only" >>"$work/consumer_c_only.log"
+"$work/consumer_c_only/consumer_c_shared" "$version"
+if [[ -f $libdir/libkavsmi.a ]]; then
+  "$work/consumer_c_only/consumer_c_static" "$version"
+fi
+
 cmake -S "$here/consumers/cxx" -B "$work/consumer_cxx" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" \
   -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_CXX_FLAGS="$extra_flags" \
   -DCMAKE_EXE_LINKER_FLAGS="$extra_flags" >"$work/consumer_cxx.log"

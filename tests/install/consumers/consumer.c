@@ -50,6 +50,11 @@ int main(int argc, char **argv)
         fprintf(stderr, "headers say %s, the package says %s\n", KAVSMI_VERSION_STRING, argv[1]);
         failures++;
     }
+    if (argc > 1 && (kavsmi_version() == NULL || strcmp(kavsmi_version(), argv[1]) != 0)) {
+        fprintf(stderr, "the library says %s, the package says %s\n",
+                kavsmi_version() != NULL ? kavsmi_version() : "(null)", argv[1]);
+        failures++;
+    }
     if (failures == 0)
         printf("C consumer: id %d, version %s\n", id, KAVSMI_VERSION_STRING);
     return failures == 0 ? 0 : 1;
