@@ -73,9 +73,21 @@ cmake -S "$here/consumers/cxx" -B "$work/consumer_cxx" -G Ninja -DCMAKE_PREFIX_P
 cmake --build "$work/consumer_cxx" >>"$work/consumer_cxx.log"
 "$work/consumer_cxx/consumer_cxx"
 
+# make uninstall takes away everything the install put there.
+uninstall_everything() {
+  DESTDIR="" bash "$here/../../scripts/uninstall.sh" "$build/install_manifest.txt" >/dev/null
+  left=$(find "$prefix" -type f -o -type l)
+  if [[ -n $left ]]; then
+    printf 'left behind by uninstall: %s\n' "$left" >&2
+    exit 1
+  fi
+  echo "uninstall: nothing left under the prefix"
+}
+
 # The installed tool finds the library of its own prefix.
 if [[ ! -x $prefix/bin/kavsmi ]]; then
   echo "no tool installed (KAVSMI_TOOL off)"
+  uninstall_everything
   exit 0
 fi
 id=$("$prefix/bin/kavsmi" decode --id 0xA080000000050000 0x1234 0x000000C400150001 0x55)
@@ -84,3 +96,14 @@ if [[ $id != 21 ]]; then
   exit 1
 fi
 echo "installed tool: id $id"
+
+# Its manual page and bash completion where man and bash-completion look.
+[[ -f $prefix/share/man/man1/kavsmi.1 || -z $(command -v scdoc) ]] || {
+  echo "no kavsmi(1) installed under share/man/man1" >&2
+  exit 1
+}
+[[ -f $prefix/share/bash-completion/completions/kavsmi ]] || {
+  echo "no bash completion installed under share/bash-completion/completions" >&2
+  exit 1
+}
+uninstall_everything
