@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev
   dbus-daemon dbus-bin libdbus-1-3 libdbus-1-dev fwupd
   util-linux procps
+  debhelper dpkg-dev fakeroot lintian abigail-tools scdoc bash-completion # packages, ABI, manual
   dialog # only the start-up benchmark runs it, as its yardstick
 )
 
