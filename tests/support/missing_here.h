@@ -26,7 +26,7 @@ inline ::testing::TestPartResult::Type outcome()
 
 inline const char *lead()
 {
-    return ci_run() ? "CI=true, so this cannot be skipped: " : "Skipped: ";
+    return ci_run() ? "CI=true, so this cannot be skipped: " : "";
 }
 
 } // namespace missing_here
@@ -34,7 +34,7 @@ inline const char *lead()
 // Use as GTEST_SKIP(): SKIP_UNLESS_CI() << "what is missing and what would supply it";
 // it returns from the test body.
 #define SKIP_UNLESS_CI()                                                                           \
-    return ::testing::internal::AssertHelper(::missing_here::outcome(), __FILE__, __LINE__,        \
-                                             ::missing_here::lead()) = ::testing::Message()
+    return ::testing::internal::AssertHelper(::missing_here::outcome(), __FILE__, __LINE__, "") =  \
+               ::testing::Message() << ::missing_here::lead()
 
 #endif
