@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <term.h>
 #include <termios.h>
@@ -328,6 +329,25 @@ int read_menu_key(WINDOW *win)
     if (key == KEY_RESIZE && hold_while_terminal_too_small() == SizeHold::TerminalGone)
         return ERR;
     return key;
+}
+
+void resume_screen_after_run(MenuData *data)
+{
+    flushinp();
+    struct winsize size = {};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0 &&
+        (size.ws_row != LINES || size.ws_col != COLS))
+        (void)resizeterm(size.ws_row, size.ws_col);
+    if (hold_while_terminal_too_small() == SizeHold::TerminalGone)
+        return; // the next key read ends the menus
+    // Curses cut the window to a small terminal and stretched it with the large
+    // one; the menus draw on it before their next key.
+    if (data != nullptr && data->win != nullptr) {
+        if (getbegy(data->win) != MAIN_WINDOW_ROW || getbegx(data->win) != MAIN_WINDOW_COL)
+            (void)mvwin(data->win, MAIN_WINDOW_ROW, MAIN_WINDOW_COL);
+        resize_and_reposition_window_and_subwindow(data, MAIN_WINDOW_ROWS, MAIN_WINDOW_COLS);
+    }
+    clearok(curscr, TRUE);
 }
 
 WINDOW *create_main_window()

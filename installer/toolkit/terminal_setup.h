@@ -50,6 +50,15 @@ bool wait_for_terminal_size();
 // The 30 by 85 main window at row 4, column 4 with its keypad on; null on failure.
 WINDOW *create_main_window();
 
+struct MenuData;
+// After a quiet run of an outside command, before anything is drawn: keys typed
+// meanwhile are dropped; curses takes up the size the terminal has now (it reads
+// no keys during a run, so it heard of no resize), shows the size notice until
+// the terminal fits, puts the menu's window back at its own size and place, and
+// has the next refresh paint every cell, as a resize on the way may have cut or
+// cleared the terminal's screen behind curses' back.
+void resume_screen_after_run(MenuData *data);
+
 // Hang-up, Ctrl+C, Ctrl+\ and termination end the installer from any menu, but
 // only after the terminal is given back as the shell had it: modes (echo, line
 // editing), attributes, cursor and the normal screen. The exit status is 128 plus
