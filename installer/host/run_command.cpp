@@ -71,6 +71,10 @@ CommandResult run_command_vector(const char *program, char *const vector[], WIND
         if (waited == child)
             result.status = command_exit_status(status);
     }
+    // Keys typed during the run were the command's or no one's; left in the
+    // queue, an Enter would start the same run again from the menu.
+    if (isatty(STDIN_FILENO))
+        (void)tcflush(STDIN_FILENO, TCIFLUSH);
     // Only keys that came while the command ran say it was interrupted; the keys
     // stay held through the wait, where Ctrl+C just returns to the installer.
     result.keyboardSignal = gKeyboardSignal != 0;
