@@ -61,6 +61,37 @@ bool cursor_addressing_usable(const char *cup)
     return cup != nullptr && cup != reinterpret_cast<const char *>(-1) && cup[0] != '\0';
 }
 
+TerminalSupport terminal_support_from(bool entryFound, const char *cup)
+{
+    if (!entryFound)
+        return TerminalSupport::UnknownType;
+    return cursor_addressing_usable(cup) ? TerminalSupport::Usable
+                                         : TerminalSupport::NoCursorMovement;
+}
+
+void format_terminal_refusal(char *out, size_t size, TerminalSupport support, const char *term)
+{
+    if (term == nullptr)
+        term = "";
+    switch (support) {
+    case TerminalSupport::Usable:
+        orim::format_text(out, size, "%s", "");
+        return;
+    case TerminalSupport::UnknownType:
+        // Any common type moves the cursor as the user's terminal does.
+        orim::format_text(out, size,
+                          "ERROR: the terminal type TERM=%s is unknown on this host (no terminfo "
+                          "entry). Start orim_ui with TERM=xterm-256color. Exiting.",
+                          term);
+        return;
+    case TerminalSupport::NoCursorMovement:
+        orim::format_text(
+            out, size, "ERROR: orim_ui needs a terminal with cursor movement (TERM=%s). Exiting.",
+            term);
+        return;
+    }
+}
+
 void format_terminal_size_notice(char *out, size_t size, int rows, int cols)
 {
     orim::format_text(out, size,

@@ -19,9 +19,19 @@ void apply_terminal_database_fallback();
 // True when the terminal description's cursor-addressing string (what tigetstr
 // gives for "cup") can place the cursor: neither absent, cancelled nor empty.
 bool cursor_addressing_usable(const char *cup);
-// Looks TERM up in the terminal database: false when the terminal is unknown or
-// cannot move the cursor to a row and column, so curses would draw nonsense.
-bool terminal_has_cursor_movement();
+// Whether the menus can run on TERM, and if not, which of two different faults
+// the user has to mend: a type this host's terminal database has no entry for
+// (often a terminal's own name, carried over by ssh), or a known type that
+// cannot place the cursor (TERM=dumb).
+enum class TerminalSupport { Usable, UnknownType, NoCursorMovement };
+// From the database's answer: `entryFound` false when TERM has no entry here;
+// `cup` the cursor-addressing string of the entry (see cursor_addressing_usable).
+TerminalSupport terminal_support_from(bool entryFound, const char *cup);
+// Looks TERM up in the terminal database before curses starts: curses on a
+// terminal that cannot move the cursor to a row and column would draw nonsense.
+TerminalSupport terminal_support();
+// The one line that refuses the terminal, naming TERM and what to do.
+void format_terminal_refusal(char *out, size_t size, TerminalSupport support, const char *term);
 
 // Whether the terminal holds the main window at (4, 4) and the control line.
 bool terminal_size_fits(int rows, int cols);
