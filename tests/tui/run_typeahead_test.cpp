@@ -57,8 +57,8 @@ void enter_during_run(const TypeaheadCase &c)
     terminal.key(Key::Enter);
     // The script is under way, held in its first step.
     ASSERT_TRUE(terminal.wait_until([&] { return kit.exists("logs"); }, 5000, "the script"));
+    // Written to the pty, the key is in the terminal's input queue at once.
     terminal.key(Key::Enter);
-    terminal.settle(200); // the key reaches the terminal while the run still holds
     kit.remove("busy");
 
     ASSERT_TRUE(menus::wait_message(terminal, c.message));
