@@ -64,11 +64,12 @@ static bool terminal_is_usable()
     if (!has_terminal())
         return false;
     apply_terminal_database_fallback();
-    if (terminal_has_cursor_movement())
+    TerminalSupport support = terminal_support();
+    if (support == TerminalSupport::Usable)
         return true;
-    const char *term = getenv("TERM");
-    fprintf(stderr, "ERROR: orim_ui needs a terminal with cursor movement (TERM=%s). Exiting.\n",
-            term != nullptr ? term : "");
+    char refusal[256];
+    format_terminal_refusal(refusal, sizeof refusal, support, getenv("TERM"));
+    fprintf(stderr, "%s\n", refusal);
     return false;
 }
 

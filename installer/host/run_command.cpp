@@ -27,6 +27,19 @@ void note_keyboard_signal(int signal)
 
 const char *const ENTER_PROMPT = "Press Enter to return to the installer.\n";
 
+// In the child, after exec failed: the reason on its standard error ("./x.sh:
+// Permission denied"), so a visible run says why before the Enter prompt and a
+// quiet one leaves it where its errors go. Then the child ends with status 1.
+[[noreturn]] void exit_exec_failed(const char *program)
+{
+    char line[COMMAND_LINE_LENGTH];
+    int length =
+        snprintf(line, sizeof line, "%s: %s\n", program != nullptr ? program : "", strerror(errno));
+    if (length > 0)
+        (void)!write(STDERR_FILENO, line, strnlen(line, sizeof line - 1));
+    _exit(1);
+}
+
 // Runs a built argument vector. The child's standard output and error go to
 // /dev/null when there is no window, so a silent run cannot scribble over the
 // curses screen.
@@ -58,7 +71,7 @@ CommandResult run_command_vector(const char *program, char *const vector[], WIND
         if (program != nullptr)
             execv(program, vector);
         // _exit: the parent's stdio buffers and exit handlers are not ours to run.
-        _exit(1);
+        exit_exec_failed(program);
     }
 
     if (child >= 0) {
@@ -71,6 +84,10 @@ CommandResult run_command_vector(const char *program, char *const vector[], WIND
         if (waited == child)
             result.status = command_exit_status(status);
     }
+    // Keys typed during the run were the command's or no one's; left in the
+    // queue, an Enter would start the same run again from the menu.
+    if (isatty(STDIN_FILENO))
+        (void)tcflush(STDIN_FILENO, TCIFLUSH);
     // Only keys that came while the command ran say it was interrupted; the keys
     // stay held through the wait, where Ctrl+C just returns to the installer.
     result.keyboardSignal = gKeyboardSignal != 0;
@@ -251,7 +268,7 @@ pid_t start_quiet_command(const char *program, char *const vector[], int errorFd
         close(errorFd);
     if (program != nullptr)
         execv(program, vector);
-    _exit(1);
+    exit_exec_failed(program);
 }
 
 int command_exit_status(int waitStatus)

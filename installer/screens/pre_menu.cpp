@@ -131,6 +131,7 @@ void display_dependencies(MenuData *data)
     pre_deps_word_list(g_pPreConfig, words);
     orim::format_text(arguments, "deps=list %s", words);
     CommandResult run = execute_cmd_result(INSTALLER_SCRIPT, arguments, nullptr);
+    resume_screen_after_run(data);
     switch (command_outcome(run)) {
     case CommandOutcome::Succeeded:
         break;
@@ -184,6 +185,7 @@ void validate_dependencies(MenuData *data)
     int errorFd = open_validate_errors();
     CommandResult run = execute_cmd_with_progress(INSTALLER_SCRIPT, "deps=validate", slots[0],
                                                   slots[1], slots[2], errorFd);
+    resume_screen_after_run(data);
     bool errorsWritten = false;
     if (errorFd >= 0) {
         close(errorFd);

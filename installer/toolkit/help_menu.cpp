@@ -185,16 +185,12 @@ int display_help_scroll_window(MenuData *help, const char *path)
         // Through the shared key read, so a terminal that shrinks shows the size
         // notice here too and the page is drawn again once it fits.
         int key = read_menu_key(win);
-        if (key == KEY_DOWN) {
-            top = scroll_step(top, lastTop, +1);
-        } else if (key == KEY_UP) {
-            top = scroll_step(top, lastTop, -1);
-        } else if (key == KEY_RESIZE) {
+        if (key == KEY_RESIZE) {
             if (should_window_be_resized(win, MAIN_WINDOW_ROWS, MAIN_WINDOW_COLS)) {
                 wclear(win);
                 menu_draw(help);
             }
-        } else {
+        } else if (!scroll_top_after_key(key, top, lastTop, HELP_PAGE_ROWS, &top)) {
             break;
         }
     }

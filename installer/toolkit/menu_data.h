@@ -118,7 +118,19 @@ MenuHook item_hook_of(const ITEM *item);
 int create_menu(MenuData *data, WINDOW *win, const MenuProperties *props, const MenuItems *items,
                 const char *versionTag);
 int add_menu_items(MenuData *data, int slot, const MenuItems *items);
-int read_file_for_items(const char *path, char table[ITEM_FILE_ROWS][ITEM_FILE_COLS]);
+// Why an item file was refused: the file, the line where it applies, and what is
+// wrong there, for the message printed once curses has ended.
+struct ItemFileError {
+    char text[512];
+};
+// Reads the non-blank lines of an item file into `table` (each cut at 78
+// characters); -1 when the file cannot be read, holds more than ITEM_FILE_ROWS
+// entries or a byte curses cannot show in an item (a tab or another control
+// character), with the reason in `error` when given.
+int read_file_for_items(const char *path, char table[ITEM_FILE_ROWS][ITEM_FILE_COLS],
+                        ItemFileError *error = nullptr);
+// Both files of a menu, which must list as many entries; on any fault the
+// installer ends with the reason (exit_error).
 int read_menu_items_from_files(const char *itemPath, const char *descPath,
                                char items[ITEM_FILE_ROWS][ITEM_FILE_COLS],
                                char descs[ITEM_FILE_ROWS][ITEM_FILE_COLS]);

@@ -209,6 +209,39 @@ int scroll_step(int top, int lastTop, int direction)
     return top;
 }
 
+bool scroll_top_after_key(int key, int top, int lastTop, int pageRows, int *newTop)
+{
+    int moved = top;
+    switch (key) {
+    case KEY_UP:
+        moved = top - 1;
+        break;
+    case KEY_DOWN:
+        moved = top + 1;
+        break;
+    case KEY_PPAGE:
+        moved = top - pageRows;
+        break;
+    case KEY_NPAGE:
+        moved = top + pageRows;
+        break;
+    case KEY_HOME:
+        moved = 0;
+        break;
+    case KEY_END:
+        moved = lastTop;
+        break;
+    default:
+        return false;
+    }
+    if (moved > lastTop)
+        moved = lastTop;
+    if (moved < 0)
+        moved = 0;
+    *newTop = moved;
+    return true;
+}
+
 bool scroll_window_shows_position(int lineCount)
 {
     // Without the position a 25th line would sit below the page with nothing to
@@ -324,11 +357,7 @@ int display_scroll_window(const char *title, const char *heading, const char *pa
         wnoutrefresh(win);
         doupdate();
         int key = read_menu_key(win);
-        if (key == KEY_DOWN) {
-            top = scroll_step(top, lastTop, +1);
-        } else if (key == KEY_UP) {
-            top = scroll_step(top, lastTop, -1);
-        } else if (key == KEY_RESIZE) {
+        if (key == KEY_RESIZE) {
             // Not a key the user pressed: the terminal was repainted, so is the window.
             // A terminal that was too small for a while made curses cut the window
             // to fit; it gets its own size and place back first.
@@ -339,7 +368,7 @@ int display_scroll_window(const char *title, const char *heading, const char *pa
             draw_title(win, title != nullptr ? title : "");
             draw_control_line();
             draw_total_and_heading(win, lineCount, heading);
-        } else {
+        } else if (!scroll_top_after_key(key, top, lastTop, SCROLL_WINDOW_PAGE_ROWS, &top)) {
             break;
         }
     }

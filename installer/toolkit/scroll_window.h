@@ -38,6 +38,11 @@ ScrollMarker scroll_marker(int top, int lastTop);
 const char *scroll_marker_text(ScrollMarker marker);
 // The top after Up (-1) or Down (+1); stays put at either end.
 int scroll_step(int top, int lastTop, int direction);
+// The top after a key of a page of `pageRows` lines: Up and Down move a line, PgUp
+// and PgDn a page, Home and End to either end, never past them, so a list of
+// thousands of lines is read in a few keys. False for any other key, which
+// leaves the window.
+bool scroll_top_after_key(int key, int top, int lastTop, int pageRows, int *newTop);
 
 // A scroll window shows 24 lines at a time; the position "<< last, total >>"
 // appears whenever some line is out of sight, so from 25 lines on.

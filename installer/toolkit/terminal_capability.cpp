@@ -7,15 +7,18 @@
 #include <term.h>
 #include <unistd.h>
 
-bool terminal_has_cursor_movement()
+TerminalSupport terminal_support()
 {
     int error = 0;
     // Nothing is written, so the answer is the same for any output descriptor.
-    if (setupterm(nullptr, STDOUT_FILENO, &error) != OK)
-        return false;
+    if (setupterm(nullptr, STDOUT_FILENO, &error) != OK) {
+        // 1: a hard-copy terminal, known but without a screen to address; 0 and
+        // -1: no entry for TERM, or no database at all.
+        return terminal_support_from(error == 1, nullptr);
+    }
     // tigetstr takes a writable name in older curses headers.
     char name[] = "cup";
-    bool usable = cursor_addressing_usable(tigetstr(name));
+    TerminalSupport support = terminal_support_from(true, tigetstr(name));
     del_curterm(cur_term);
-    return usable;
+    return support;
 }

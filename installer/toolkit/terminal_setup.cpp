@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <term.h>
 #include <termios.h>
@@ -58,6 +59,37 @@ bool cursor_addressing_usable(const char *cup)
 {
     // tigetstr answers (char *)-1 for a name that is not a string capability.
     return cup != nullptr && cup != reinterpret_cast<const char *>(-1) && cup[0] != '\0';
+}
+
+TerminalSupport terminal_support_from(bool entryFound, const char *cup)
+{
+    if (!entryFound)
+        return TerminalSupport::UnknownType;
+    return cursor_addressing_usable(cup) ? TerminalSupport::Usable
+                                         : TerminalSupport::NoCursorMovement;
+}
+
+void format_terminal_refusal(char *out, size_t size, TerminalSupport support, const char *term)
+{
+    if (term == nullptr)
+        term = "";
+    switch (support) {
+    case TerminalSupport::Usable:
+        orim::format_text(out, size, "%s", "");
+        return;
+    case TerminalSupport::UnknownType:
+        // Any common type moves the cursor as the user's terminal does.
+        orim::format_text(out, size,
+                          "ERROR: the terminal type TERM=%s is unknown on this host (no terminfo "
+                          "entry). Start orim_ui with TERM=xterm-256color. Exiting.",
+                          term);
+        return;
+    case TerminalSupport::NoCursorMovement:
+        orim::format_text(
+            out, size, "ERROR: orim_ui needs a terminal with cursor movement (TERM=%s). Exiting.",
+            term);
+        return;
+    }
 }
 
 void format_terminal_size_notice(char *out, size_t size, int rows, int cols)
@@ -328,6 +360,25 @@ int read_menu_key(WINDOW *win)
     if (key == KEY_RESIZE && hold_while_terminal_too_small() == SizeHold::TerminalGone)
         return ERR;
     return key;
+}
+
+void resume_screen_after_run(MenuData *data)
+{
+    flushinp();
+    struct winsize size = {};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0 &&
+        (size.ws_row != LINES || size.ws_col != COLS))
+        (void)resizeterm(size.ws_row, size.ws_col);
+    if (hold_while_terminal_too_small() == SizeHold::TerminalGone)
+        return; // the next key read ends the menus
+    // Curses cut the window to a small terminal and stretched it with the large
+    // one; the menus draw on it before their next key.
+    if (data != nullptr && data->win != nullptr) {
+        if (getbegy(data->win) != MAIN_WINDOW_ROW || getbegx(data->win) != MAIN_WINDOW_COL)
+            (void)mvwin(data->win, MAIN_WINDOW_ROW, MAIN_WINDOW_COL);
+        resize_and_reposition_window_and_subwindow(data, MAIN_WINDOW_ROWS, MAIN_WINDOW_COLS);
+    }
+    clearok(curscr, TRUE);
 }
 
 WINDOW *create_main_window()

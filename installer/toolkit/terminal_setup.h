@@ -19,9 +19,19 @@ void apply_terminal_database_fallback();
 // True when the terminal description's cursor-addressing string (what tigetstr
 // gives for "cup") can place the cursor: neither absent, cancelled nor empty.
 bool cursor_addressing_usable(const char *cup);
-// Looks TERM up in the terminal database: false when the terminal is unknown or
-// cannot move the cursor to a row and column, so curses would draw nonsense.
-bool terminal_has_cursor_movement();
+// Whether the menus can run on TERM, and if not, which of two different faults
+// the user has to mend: a type this host's terminal database has no entry for
+// (often a terminal's own name, carried over by ssh), or a known type that
+// cannot place the cursor (TERM=dumb).
+enum class TerminalSupport { Usable, UnknownType, NoCursorMovement };
+// From the database's answer: `entryFound` false when TERM has no entry here;
+// `cup` the cursor-addressing string of the entry (see cursor_addressing_usable).
+TerminalSupport terminal_support_from(bool entryFound, const char *cup);
+// Looks TERM up in the terminal database before curses starts: curses on a
+// terminal that cannot move the cursor to a row and column would draw nonsense.
+TerminalSupport terminal_support();
+// The one line that refuses the terminal, naming TERM and what to do.
+void format_terminal_refusal(char *out, size_t size, TerminalSupport support, const char *term);
 
 // Whether the terminal holds the main window at (4, 4) and the control line.
 bool terminal_size_fits(int rows, int cols);
@@ -49,6 +59,15 @@ void start_curses();
 bool wait_for_terminal_size();
 // The 30 by 85 main window at row 4, column 4 with its keypad on; null on failure.
 WINDOW *create_main_window();
+
+struct MenuData;
+// After a quiet run of an outside command, before anything is drawn: keys typed
+// meanwhile are dropped; curses takes up the size the terminal has now (it reads
+// no keys during a run, so it heard of no resize), shows the size notice until
+// the terminal fits, puts the menu's window back at its own size and place, and
+// has the next refresh paint every cell, as a resize on the way may have cut or
+// cleared the terminal's screen behind curses' back.
+void resume_screen_after_run(MenuData *data);
 
 // Hang-up, Ctrl+C, Ctrl+\ and termination end the installer from any menu, but
 // only after the terminal is given back as the shell had it: modes (echo, line

@@ -178,10 +178,20 @@ TEST(TerminalSizeNotice, F1OnTheNoticeInASubmenuLeavesWithStatusZero)
     EXPECT_EQ(after.find_first_not_of(" \r\n"), std::string::npos) << after;
 }
 
-// A terminal that cannot place the cursor is refused before curses starts.
+// A terminal that cannot place the cursor is refused before curses starts; one
+// this host has no entry for is named unknown, with a type to use instead.
 TEST(TerminalCapability, TerminalWithoutCursorMovementIsRefused)
 {
-    for (const char *term : {"dumb", "no-such-terminal"}) {
+    const struct {
+        const char *term;
+        std::string refusal;
+    } cases[] = {
+        {"dumb", "ERROR: orim_ui needs a terminal with cursor movement (TERM=dumb). Exiting."},
+        {"no-such-terminal", "ERROR: the terminal type TERM=no-such-terminal is unknown on this "
+                             "host (no terminfo entry). Start orim_ui with TERM=xterm-256color. "
+                             "Exiting."},
+    };
+    for (const auto &[term, refusal] : cases) {
         SCOPED_TRACE(term);
         menus::Kit kit;
         tui::LaunchOptions options = kit.options();
@@ -189,10 +199,7 @@ TEST(TerminalCapability, TerminalWithoutCursorMovementIsRefused)
         tui::Terminal terminal(options);
         EXPECT_EQ(terminal.wait_exit(), 1);
         const std::string &output = terminal.raw_output();
-        EXPECT_NE(output.find("ERROR: orim_ui needs a terminal with cursor movement (TERM=" +
-                              std::string(term) + "). Exiting."),
-                  std::string::npos)
-            << output;
+        EXPECT_NE(output.find(refusal), std::string::npos) << output;
         EXPECT_EQ(output.find("\x1b[?1049h"), std::string::npos) << "curses started";
         EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << output;
     }

@@ -1,12 +1,12 @@
 // Item and description files of the menus that load their items from the kit.
 #include "offline_config.h"
+#include "scratch.h"
 #include "toolkit/help_menu.h"
 #include "toolkit/menu_draw.h"
 #include "toolkit/menu_form.h"
 #include "toolkit/progress_bar.h"
 #include "toolkit/scroll_window.h"
 #include "toolkit/terminal_setup.h"
-#include "scratch.h"
 
 #include <gtest/gtest.h>
 
@@ -33,11 +33,14 @@ TEST(ItemFile, SixtyFiveLinesLoadAndSixtySixFail)
     EXPECT_EQ(read_file_for_items(full.c_str(), table), 65);
     EXPECT_STREQ(table[64], "item 64");
 
-    std::string over = dir.write("over", numbered_lines(66));
+    // The 66th entry stands on line 67 behind a blank line; nothing is printed,
+    // curses may be on the screen.
+    std::string over = dir.write("over", "\n" + numbered_lines(66));
+    ItemFileError error;
     ::testing::internal::CaptureStderr();
-    EXPECT_EQ(read_file_for_items(over.c_str(), table), -1);
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-              "Error: Exceeded maximum number of lines (65).\n");
+    EXPECT_EQ(read_file_for_items(over.c_str(), table, &error), -1);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(std::string(error.text), over + ": line 67: more than 65 items");
 }
 
 TEST(ItemFile, BlankLinesDoNotCount)
@@ -72,13 +75,48 @@ TEST(ItemFile, LastLineWithoutLineEnd)
     EXPECT_STREQ(table[1], "All supported devices (all)");
 }
 
-TEST(ItemFile, MissingFileFails)
+TEST(ItemFile, MissingFileFailsWithTheReason)
 {
     static Table table;
+    ItemFileError error;
     ::testing::internal::CaptureStderr();
+    EXPECT_EQ(read_file_for_items("/nonexistent/items", table, &error), -1);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_STREQ(error.text, "/nonexistent/items: No such file or directory");
+    // Without a place for the reason the answer is the same.
     EXPECT_EQ(read_file_for_items("/nonexistent/items", table), -1);
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-              "Error: failed to open file /nonexistent/items");
+}
+
+// Curses cannot show these bytes in an item and would refuse the whole menu
+// without a word on where; the file and the line are named instead.
+TEST(ItemFile, ControlCharactersAreRefusedWithFileAndLine)
+{
+    scratch::Folder dir;
+    static Table table;
+    const struct {
+        const char *name;
+        std::string content;
+        std::string reason;
+    } cases[] = {
+        {"a tab on line 12 behind blank lines", numbered_lines(9) + "\n\nVela\tX300 (gfx1210)\n",
+         ": line 12: a tab is not allowed in an item"},
+        {"a carriage return inside an entry", "a\rb\r\n",
+         ": line 1: a control character (byte 0x0D) is not allowed in an item"},
+        {"an escape", "ok\nbad \x1b[31m\n",
+         ": line 2: a control character (byte 0x1B) is not allowed in an item"},
+        {"a delete byte", "x\x7f\n",
+         ": line 1: a control character (byte 0x7F) is not allowed in an item"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string path = dir.write("items", c.content);
+        ItemFileError error;
+        EXPECT_EQ(read_file_for_items(path.c_str(), table, &error), -1);
+        EXPECT_EQ(std::string(error.text), path + c.reason);
+    }
+    // Past the 78 characters an entry keeps, the rest of the line is not looked at.
+    std::string path = dir.write("items", std::string(78, 'a') + "\tcut\n");
+    EXPECT_EQ(read_file_for_items(path.c_str(), table), 1);
 }
 
 TEST(ItemFiles, MatchingFilesGiveTheirCount)
@@ -107,20 +145,24 @@ TEST(ItemFilesDeathTest, FailuresEndTheProgramWithTheirMessage)
     std::string three = dir.write("three", "a\nb\nc\n");
     std::string two = dir.write("two", "A\nB\n");
     std::string tooMany = dir.write("many", numbered_lines(66));
+    std::string tab = dir.write("tab", "A\n\tB\n");
     const struct {
         std::string itemPath;
         std::string descPath;
-        const char *message;
+        std::string message;
     } cases[] = {
-        {three, two, "Item count mismatch: items and descriptions files have different counts\n"},
-        {dir.path() + "/absent", two, "Failed to read menu items file.\n"},
-        {tooMany, two, "Failed to read menu items file.\n"},
-        {three, dir.path() + "/absent", "Failed to read menu item descriptions file.\n"},
+        {three, two, "ERROR: " + three + " lists 3 items but " + two + " describes 2. Exiting.\n"},
+        {dir.path() + "/absent", two,
+         "ERROR: " + dir.path() + "/absent: No such file or directory. Exiting.\n"},
+        {tooMany, two, "ERROR: " + tooMany + ": line 66: more than 65 items. Exiting.\n"},
+        {three, dir.path() + "/absent",
+         "ERROR: " + dir.path() + "/absent: No such file or directory. Exiting.\n"},
+        {three, tab, "ERROR: " + tab + ": line 2: a tab is not allowed in an item. Exiting.\n"},
     };
     for (const auto &c : cases) {
         EXPECT_EXIT(
             read_menu_items_from_files(c.itemPath.c_str(), c.descPath.c_str(), items, descs),
-            ::testing::ExitedWithCode(1), c.message)
+            ::testing::ExitedWithCode(1), "^" + c.message + "$")
             << c.itemPath << " / " << c.descPath;
     }
 }

@@ -52,7 +52,6 @@ TEST(ItemFileLineEnds, CarriageReturnsBeforeLineEndsAreDropped)
         {"78 characters then CRLF",
          std::string(78, 'd') + "\r\nnext\r\n",
          {std::string(78, 'd'), "next"}},
-        {"a carriage return inside stays", "a\rb\r\n", {"a\rb"}},
     };
     scratch::Folder dir;
     for (const CrlfCase &c : cases) {
@@ -123,10 +122,9 @@ TEST(ItemFile, FifoFolderAndDeviceAreMissingFiles)
     static Table table;
     for (const OddPath &odd : odd_paths(dir)) {
         SCOPED_TRACE(odd.what);
-        ::testing::internal::CaptureStderr();
-        EXPECT_EQ(read_file_for_items(odd.path.c_str(), table), -1);
-        EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-                  "Error: failed to open file " + odd.path);
+        ItemFileError error;
+        EXPECT_EQ(read_file_for_items(odd.path.c_str(), table, &error), -1);
+        EXPECT_EQ(std::string(error.text), odd.path + ": not a regular file");
     }
 }
 
