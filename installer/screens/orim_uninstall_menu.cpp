@@ -33,8 +33,9 @@ MenuItems orimPathsItems;
 char orimPathsHeading[MENU_TEXT_LENGTH];
 MenuData menuOrimUninstall;
 
-// The outcome of the last removal, said again after the redraw that follows it
-// (the redraw puts the conflict warning on the same line).
+// The outcome of the last removal. Every drawing of the type letters puts the
+// conflict warning on the message line, so the outcome is said again after it
+// until the user chooses anew.
 enum class RemovalOutcome { None, Complete, Failed, Interrupted };
 RemovalOutcome lastRemoval = RemovalOutcome::None;
 
@@ -294,9 +295,10 @@ void create_orim_uninstall_window(WINDOW *win)
     menu_opts_off(menuOrimUninstall.menu, O_ONEVALUE);
     set_menu_fore(menuOrimUninstall.menu, A_BOLD | COLOR_PAIR(PAIR_WHITE));
     set_menu_grey(menuOrimUninstall.menu, COLOR_PAIR(PAIR_BLUE));
-    for (int i = 0; i < n; ++i)
+    // Every item follows the cursor: landing on "<UNINSTALL>" can scroll the list
+    // too, and the letters must move with the rows they belong to.
+    for (int i = 0; i < m; ++i)
         set_item_hook(item_at(i), process_orim_uninstall_item);
-    set_item_hook(item_at(m - 1), process_orim_uninstall_item);
 
     if (g_uninstall_orim_pkg_index >= 0)
         menu_set_item_select(&menuOrimUninstall, g_uninstall_orim_pkg_index, false);
@@ -334,6 +336,7 @@ void do_orim_uninstall_menu()
     }
     selection_mask_clear(menuOrimUninstall.selectedMask);
     g_selected_path_index = -1;
+    lastRemoval = RemovalOutcome::None;
     unselect_item(uninstall_item_index());
     menu_set_item_select(&menuOrimUninstall, uninstall_item_index(), false);
     post_menu(menuOrimUninstall.menu);
@@ -387,6 +390,7 @@ void draw_orim_uninstall_types()
                                    g_pConfig->versionLines[STACK_VERSION_LINE], fitted);
         }
     }
+    print_removal_outcome(lastRemoval);
 }
 
 void process_orim_uninstall_item(MenuData *data)
@@ -400,6 +404,7 @@ void process_orim_uninstall_item(MenuData *data)
 void process_orim_uninstall_menu(MenuData *data)
 {
     (void)data;
+    lastRemoval = RemovalOutcome::None; // a new choice: the last outcome is old news
     ITEM *current = current_item(menuOrimUninstall.menu);
     int index = current != nullptr ? item_index(current) : -1;
     if (index == uninstall_item_index()) {
@@ -415,8 +420,6 @@ void process_orim_uninstall_menu(MenuData *data)
     unpost_menu(menuOrimUninstall.menu);
     orim_uninstall_menu_draw(&menuOrimUninstall);
     post_menu(menuOrimUninstall.menu);
-    print_removal_outcome(lastRemoval);
-    lastRemoval = RemovalOutcome::None;
 }
 
 void uninstall_orim_paths()
