@@ -27,6 +27,10 @@ namespace
 
 const char *orim_paths_items[ORIM_UNINSTALL_ITEMS];
 const char *orim_paths_item_desc[ORIM_UNINSTALL_ITEMS];
+// What the rows and the description show of each found path; the full paths
+// stay in the record and are what every action uses.
+char shownRows[FOUND_PATH_MAX][ORIM_UNINSTALL_SHOWN_SIZE];
+char shownDescriptions[FOUND_PATH_MAX][ORIM_UNINSTALL_SHOWN_SIZE];
 UninstallCopies uninstallCopies;
 MenuProperties orimPathsProps;
 MenuItems orimPathsItems;
@@ -54,7 +58,6 @@ enum : int {
     LEGEND_COL = 65,
     LEGEND_TEXT_COL = 66,
     LEGEND_ROW = ORIM_UNINSTALL_FIRST_ROW + ORIM_UNINSTALL_LIST_ROWS,
-    CONFLICT_PATH_WIDTH = 30,
     MESSAGE_TEXT_COL = 1, // where the message line's text starts
     STACK_VERSION_LINE = 1,
 };
@@ -148,6 +151,11 @@ void orim_uninstall_prefix(const char *path, char (&out)[FOUND_PATH_LENGTH])
     orim::copy_text_n(out, sizeof out, path, static_cast<size_t>(cut - path));
     if (out[0] == '\0')
         orim::copy_text(out, "/"); // a copy at /orim/core-... lies under the root
+}
+
+void orim_uninstall_shown_path(const char *path, int cells, char (&out)[ORIM_UNINSTALL_SHOWN_SIZE])
+{
+    fit_path_to_cells(path != nullptr ? path : "", cells, out, sizeof out);
 }
 
 void orim_uninstall_words(const char *path, char (&targetWord)[ORIM_TARGET_WORD_LENGTH],
@@ -248,8 +256,11 @@ void create_orim_uninstall_window(WINDOW *win)
     g_uninstall_orim_runfile_index = config->runfileInstallIndex;
 
     for (int i = 0; i < n; ++i) {
-        orim_paths_items[i] = config->foundPaths[i];
-        orim_paths_item_desc[i] = config->foundPaths[i];
+        orim_uninstall_shown_path(config->foundPaths[i], ORIM_UNINSTALL_ROW_CELLS, shownRows[i]);
+        orim_uninstall_shown_path(config->foundPaths[i], ORIM_UNINSTALL_DESCRIPTION_CELLS,
+                                  shownDescriptions[i]);
+        orim_paths_items[i] = shownRows[i];
+        orim_paths_item_desc[i] = shownDescriptions[i];
     }
     orim_paths_items[n] = " ";
     orim_paths_item_desc[n] = " ";
@@ -384,8 +395,9 @@ void draw_orim_uninstall_types()
                     letter);
         // A copy removed in this visit no longer conflicts with anything.
         if (letter == 'C' && !uninstallCopies.uninstalled[i]) {
-            char fitted[FIELD_TRIM_LENGTH];
-            field_trim(g_pOrimConfig->foundPaths[i], fitted, CONFLICT_PATH_WIDTH);
+            char fitted[ORIM_UNINSTALL_SHOWN_SIZE];
+            orim_uninstall_shown_path(g_pOrimConfig->foundPaths[i], ORIM_CONFLICT_PATH_CELLS,
+                                      fitted);
             print_menu_warning_msg(orim_menu_record(), "Orim %s runfile conflict: %s",
                                    g_pConfig->versionLines[STACK_VERSION_LINE], fitted);
         }

@@ -217,6 +217,12 @@ TEST(OrimUninstall, LongPathsStayAboveTheLegendAndTheChosenPathIsCutBeforeTheTag
     // The chosen path is shown by its end, and the message stops before the tag.
     const std::string &chosen = paths[3];
     ASSERT_TRUE(move_to_item(terminal, "number-3-abcdefghijklmnopq"));
+    // Its row shows the path's end after "..." up to the border; the description
+    // shows all of it over its two rows.
+    int chosenRow = terminal.find_text("number-3-abcdefghijklmnopq").first - menus::WIN_ROW;
+    ASSERT_GT(chosen.size(), 77u);
+    EXPECT_EQ(text_at(terminal, chosenRow, 7), "..." + chosen.substr(chosen.size() - 74));
+    EXPECT_EQ(text_at(terminal, 26, 1, 83) + text_at(terminal, 27, 1), "* " + chosen);
     terminal.key(Key::Space);
     ASSERT_TRUE(menus::wait_message(terminal, "Uninstall: ..."));
     std::string message = text_at(terminal, 28, 1, 68);
