@@ -196,6 +196,9 @@ void create_orim_menu_window(WINDOW *win)
 
     if (create_form(&menuOrim, win, 1, PATH_WIDTH, 1, PATH_ROW, VALUE_COL) == 0) {
         orim::copy_text(menuOrim.formControlMsg, "<ENTER> to exit : Ctrl+D to delete field.");
+        orim::format_text(menuOrim.formFullMsg,
+                          "An install path can hold at most %d characters: shorten it.",
+                          FORM_FIELD_MAX_LENGTH);
         set_field_buffer(menuOrim.fields[0], 0, "/opt");
     }
 }
