@@ -274,7 +274,7 @@ void create_orim_menu_device_window(WINDOW *win)
     if (count > ORIM_ITEM_FILE_MAX)
         exit_error("ERROR: The device item files list more than 61 devices. Exiting.");
     if (orim_device_read_lines(itemPath, orimMenuDeviceLines, ORIM_ITEM_FILE_MAX) != count)
-        exit_error("ERROR: The device item file changed while it was read. Exiting.");
+        exit_error("ERROR: The device item file's lines could not be read whole. Exiting.");
 
     orim::copy_text(orimMenuDeviceOps[count], " ");
     orim::copy_text(orimMenuDeviceDesc[count], " ");
