@@ -34,6 +34,16 @@ struct PreConfig {
 
 enum : int { FOUND_PATH_MAX = 50, FOUND_PATH_LENGTH = 1024 };
 
+// The device and component lists hold every item a kit's item file may list,
+// each entry as long as a menu row, joined by commas: whatever is chosen is
+// recorded whole.
+enum : int {
+    ORIM_CHOICE_ITEMS_MAX = 61, // lines of an item file (the menu adds three rows and an end)
+    ORIM_CHOICE_ENTRY_MAX = 78, // characters of one entry: a device code or a component name
+    ORIM_CHOICE_LIST_LENGTH = ORIM_CHOICE_ITEMS_MAX * (ORIM_CHOICE_ENTRY_MAX + 1), // commas, end
+    ORIM_GPU_NAME_LENGTH = 256,
+};
+
 // Stack options; written by the stack options menus, read by the main menu.
 struct OrimConfig {
     uint8_t installOrim;         // install the stack
@@ -45,9 +55,9 @@ struct OrimConfig {
     int32_t installStatus;       // 0 none found, 1 package-manager copy, 2 runfile copy
     char foundPaths[FOUND_PATH_MAX][FOUND_PATH_LENGTH]; // copies found, ascending by version
     int32_t foundPathCount;
-    char gfxList[256];       // comma-separated architecture codes, or "all"
-    char gpuName[256];       // display name of the first chosen device
-    char componentList[256]; // comma-separated component names
+    char gfxList[ORIM_CHOICE_LIST_LENGTH];       // comma-separated architecture codes, or "all"
+    char gpuName[ORIM_GPU_NAME_LENGTH];          // display name of the first chosen device
+    char componentList[ORIM_CHOICE_LIST_LENGTH]; // comma-separated component names
 };
 
 // Driver options; written by the driver menu, read by the main menu.

@@ -18,15 +18,26 @@ namespace
 // "name=value", with the value single-quoted when the shell would otherwise split
 // it at a blank or read a mark in it: the install line goes through the shell,
 // and a path like "/home/user/my stack" must not install into "/home/user/my".
-void format_value_word(char (&word)[INSTALL_VALUE_WORD_LENGTH], const char *name, const char *value)
+// False when the word did not fit `size` whole.
+bool format_value_word(char *word, size_t size, const char *name, const char *value)
 {
-    if (!needs_shell_quoting(value)) {
-        orim::format_text(word, "%s=%s", name, value);
-        return;
-    }
-    char quoted[INSTALL_QUOTED_VALUE_LENGTH + 1];
-    quote_for_shell(value, quoted, sizeof quoted);
-    orim::format_text(word, "%s=%s", name, quoted);
+    if (!needs_shell_quoting(value))
+        return orim::format_text(word, size, "%s=%s", name, value);
+    if (!orim::format_text(word, size, "%s=", name))
+        return false;
+    size_t used = strlen(word);
+    return quote_for_shell(value, word + used, size - used);
+}
+
+// Appends `word` and tells whether it arrived whole.
+bool append_whole(char *line, size_t size, const char *word)
+{
+    if (word[0] == '\0')
+        return true;
+    size_t before = strnlen(line, size);
+    append_token(line, size, word);
+    size_t wanted = before + (before > 0 ? 1 : 0) + strlen(word);
+    return wanted < size && strnlen(line, size) == wanted;
 }
 
 } // namespace
@@ -46,21 +57,22 @@ void append_token(char *line, size_t size, const char *word)
     orim::append_text(line, size, word);
 }
 
-void build_install_line(const OfflineConfig *config, char *line, size_t size)
+bool build_install_line(const OfflineConfig *config, char *line, size_t size)
 {
     if (line == nullptr || size == 0)
-        return;
+        return false;
     line[0] = '\0';
     if (config == nullptr)
-        return;
+        return true;
     const OrimConfig &orim = config->orimConfig;
     const DriverConfig &driver = config->driverConfig;
     const PostConfig &post = config->postConfig;
 
     char group[INSTALL_GROUP_LENGTH] = {};
-    char target[INSTALL_VALUE_WORD_LENGTH] = {};
-    char gfx[INSTALL_VALUE_WORD_LENGTH] = {};
-    char components[INSTALL_VALUE_WORD_LENGTH] = {};
+    char target[INSTALL_TARGET_WORD_LENGTH] = {};
+    char gfx[INSTALL_GFX_WORD_LENGTH] = {};
+    char components[INSTALL_COMPO_WORD_LENGTH] = {};
+    bool whole = true;
     char noPost[INSTALL_GROUP_LENGTH] = {};
     char access[INSTALL_GROUP_LENGTH] = {};
 
@@ -74,11 +86,12 @@ void build_install_line(const OfflineConfig *config, char *line, size_t size)
         }
     }
     if (orim.installOrim) {
-        format_value_word(target, "target", orim.targetPath);
+        whole = format_value_word(target, sizeof target, "target", orim.targetPath) && whole;
         if (orim.gfxList[0] != '\0')
-            format_value_word(gfx, "gfx", orim.gfxList);
+            whole = format_value_word(gfx, sizeof gfx, "gfx", orim.gfxList) && whole;
         if (orim.componentList[0] != '\0')
-            format_value_word(components, "compo", orim.componentList);
+            whole = format_value_word(components, sizeof components, "compo", orim.componentList) &&
+                    whole;
         if (!post.postOrimSetup)
             orim::copy_text(noPost, "nopostorim");
     }
@@ -89,7 +102,8 @@ void build_install_line(const OfflineConfig *config, char *line, size_t size)
 
     const char *words[] = {group, target, gfx, components, noPost, access};
     for (const char *word : words)
-        append_token(line, size, word);
+        whole = append_whole(line, size, word) && whole;
+    return whole;
 }
 
 void config_install(char line[INSTALL_LINE_LENGTH])
@@ -108,8 +122,8 @@ int run_install_script(const OfflineConfig *config, const char *script)
         fputs("ERROR: Install path contains invalid characters. Aborting.\n", stderr);
         return 1;
     }
-    build_install_line(config, line, sizeof line);
-    if (!orim::format_text(command, "%s %s", script, line)) {
+    if (!build_install_line(config, line, sizeof line) ||
+        !orim::format_text(command, "%s %s", script, line)) {
         fputs("ERROR: Install command too long. Aborting.\n", stderr);
         return 1;
     }

@@ -5,6 +5,7 @@
 #include "host/orim_status.h"
 #include "host/run_command.h"
 #include "host/text_helpers.h"
+#include "toolkit/text_fit.h"
 
 #include <cstring>
 
@@ -51,8 +52,8 @@ void add_fitted(InstallSummary *summary, int row, int col, const char *label, co
         add_text(summary, row, col, SUMMARY_MISSING, text);
         return;
     }
-    char fitted[FIELD_TRIM_LENGTH];
-    field_trim(value, fitted, INSTALL_SUMMARY_TRIM_WIDTH);
+    char fitted[INSTALL_SUMMARY_TEXT_LENGTH];
+    fit_text_marked_to_cells(value, INSTALL_SUMMARY_TRIM_WIDTH, fitted, sizeof fitted);
     orim::format_text(text, "%s: %s", label, fitted);
     add_text(summary, row, col, SUMMARY_VALUE, text);
 }
@@ -78,6 +79,7 @@ chtype style_attributes(SummaryStyle style)
 
 bool install_device_line(const char *gfxList, char *out, size_t size)
 {
+    const char *label = "Device: ";
     if (gfxList == nullptr || gfxList[0] == '\0') {
         orim::copy_text(out, size, "Device: not selected");
         return false;
@@ -86,13 +88,24 @@ bool install_device_line(const char *gfxList, char *out, size_t size)
     for (const char *c = gfxList; *c != '\0'; ++c)
         entries += *c == ',' ? 1 : 0;
     size_t firstLength = strcspn(gfxList, ",");
-    if (entries <= 2)
-        orim::format_text(out, size, "Device: %s", gfxList);
-    else if (firstLength <= DEVICE_FIRST_ENTRY_MAX)
-        orim::format_text(out, size, "Device: %.*s (+%d more)", static_cast<int>(firstLength),
-                          gfxList, entries - 1);
-    else
-        orim::format_text(out, size, "Device: %d devices selected", entries);
+    int room = INSTALL_DEVICE_LINE_CELLS - text_cells(label);
+    char value[INSTALL_SUMMARY_TEXT_LENGTH];
+    if (entries <= 2) {
+        fit_text_marked_to_cells(gfxList, room, value, sizeof value);
+    } else if (firstLength <= DEVICE_FIRST_ENTRY_MAX) {
+        // The count stays whole; the first name gives way to it.
+        char more[32];
+        orim::format_text(more, " (+%d more)", entries - 1);
+        char first[DEVICE_FIRST_ENTRY_MAX + 1];
+        orim::copy_text_n(first, sizeof first, gfxList, firstLength);
+        fit_text_marked_to_cells(first, room - text_cells(more), value, sizeof value);
+        orim::append_text(value, sizeof value, more);
+    } else {
+        char count[48];
+        orim::format_text(count, "%d devices selected", entries);
+        fit_text_marked_to_cells(count, room, value, sizeof value);
+    }
+    orim::format_text(out, size, "%s%s", label, value);
     return true;
 }
 
@@ -177,13 +190,10 @@ void main_menu_install_draw(MenuData *data)
             menu_info_draw_bool(data, entry.row, entry.col, entry.marker);
             continue;
         }
-        // A long device list stops at the right border instead of wrapping.
-        int room = getmaxx(data->win) - 1 - entry.col;
-        if (room <= 0)
-            continue;
+        // Each value is fitted to its room already; this keeps any row off the border.
         chtype attributes = style_attributes(entry.style);
         wattron(data->win, attributes);
-        mvwaddnstr(data->win, entry.row, entry.col, entry.text, room);
+        print_text_to_border(data->win, entry.row, entry.col, entry.text);
         wattroff(data->win, attributes);
     }
 }

@@ -18,9 +18,10 @@ enum : int {
     INSTALL_SUMMARY_ROW = 10, // first row of the summary
     INSTALL_SUMMARY_COL = 50,
     INSTALL_SUMMARY_MAX_ROWS = 8,
-    INSTALL_SUMMARY_TEXT_LENGTH = 280, // "Device: " and a whole 255-character list
-    INSTALL_SUMMARY_TRIM_WIDTH = 17,   // path and component values
-    INSTALL_ITEM_INDEX = 7,            // "< INSTALL >"
+    INSTALL_SUMMARY_TEXT_LENGTH = 4 * MAIN_WINDOW_COLS + 1, // one row, up to four bytes a cell
+    INSTALL_SUMMARY_TRIM_WIDTH = 17,                        // path and component values
+    INSTALL_DEVICE_LINE_CELLS = 26, // "Device: ..." from column 58 up to the border
+    INSTALL_ITEM_INDEX = 7,         // "< INSTALL >"
 };
 
 enum SummaryStyle : int {
@@ -44,8 +45,9 @@ struct InstallSummary {
     SummaryRow rows[INSTALL_SUMMARY_MAX_ROWS];
 };
 
-// The summary's device line for a comma-separated architecture list; true when
-// the list names at least one device (drawn as a value, else as missing).
+// The summary's device line for a comma-separated architecture list, fitted to
+// its 26 cells (a cut value ends in "...", a control byte shows as "?"); true
+// when the list names at least one device (drawn as a value, else as missing).
 bool install_device_line(const char *gfxList, char *out, size_t size);
 // Every piece of the summary, in drawing order; empty while neither the stack nor
 // the driver is to be installed.

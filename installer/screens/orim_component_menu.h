@@ -20,8 +20,8 @@ extern const char *const ORIM_NO_COMPONENTS_MESSAGE; // "No components are liste
 // ---------------------------------------------------------------------------
 
 // The "compo=" list: the names of the selected items in menu order, unchanged
-// (leading blanks kept), joined by ",". A name that would not fit whole into 255
-// characters is left out rather than cut into another component's name.
+// (leading blanks kept), joined by ",". The list has room for every row of a
+// full item file; a name is never cut into another component's name.
 void orim_component_list(const char *const *names, const bool *selected, int count,
                          char (&out)[ORIM_LIST_LENGTH]);
 

@@ -3,11 +3,13 @@
 #include "screens/orim_device_menu.h"
 
 #include "common/bounded_copy.h"
+#include "common/regular_file.h"
 #include "screens/orim_menu.h"
 #include "toolkit/help_menu.h"
 #include "toolkit/menu_draw.h"
 #include "toolkit/terminal_setup.h"
 
+#include <cstdio>
 #include <cstring>
 
 const char *const ORIM_NO_DEVICES_MESSAGE = "No devices are listed in this kit.";
@@ -17,6 +19,9 @@ namespace
 
 char orimMenuDeviceOps[ITEM_FILE_ROWS][ITEM_FILE_COLS];
 char orimMenuDeviceDesc[ITEM_FILE_ROWS][ITEM_FILE_COLS];
+// The file's lines behind the rows, and the added rows after them: codes and
+// names come from here, never from a row cut to the menu's width.
+char orimMenuDeviceLines[ITEM_FILE_ROWS][ORIM_DEVICE_LINE_LENGTH];
 const char *deviceOps[ITEM_FILE_ROWS + 1];
 const char *deviceDesc[ITEM_FILE_ROWS + 1];
 MenuProperties orimMenuDeviceProps;
@@ -35,7 +40,7 @@ DeviceSelection current_selection()
     DeviceSelection selection{};
     ITEM **items = menuOrimDevice.lists[0].items;
     for (int i = 0; items != nullptr && items[i] != nullptr && i < ITEM_FILE_ROWS; ++i) {
-        selection.names[i] = item_name(items[i]);
+        selection.names[i] = orimMenuDeviceLines[i];
         selection.selected[i] = item_value(items[i]);
         selection.count = i + 1;
     }
@@ -65,7 +70,7 @@ bool is_blank_or_tab(char c)
 
 // The trimmed text before the first "(" of `name`; false when it has none or
 // the text would not fit.
-bool name_before_code(const char *name, char (&out)[ORIM_LIST_LENGTH])
+bool name_before_code(const char *name, char (&out)[ORIM_NAME_LENGTH])
 {
     out[0] = '\0';
     const char *open = strchr(name, '(');
@@ -136,12 +141,13 @@ void orim_device_list(const char *const *names, const bool *selected, int count,
             continue;
         const char *code = extract_gfx_code(names[i]);
         size_t length = gfx_code_length(code);
-        if (code == nullptr || length == 0 || list_holds_code(out, code, length))
+        if (code == nullptr || length == 0 || length > ORIM_CHOICE_ENTRY_MAX ||
+            list_holds_code(out, code, length))
             continue;
         size_t used = strlen(out);
         size_t needed = used + (used > 0 ? 1 : 0) + length;
         if (needed >= sizeof out)
-            continue; // whole codes only: a cut code names no architecture
+            continue; // whole codes only (the list is sized so this never happens)
         if (used > 0)
             orim::append_text(out, ",");
         orim::copy_text_n(out + strlen(out), sizeof out - strlen(out), code, length);
@@ -149,7 +155,7 @@ void orim_device_list(const char *const *names, const bool *selected, int count,
 }
 
 void orim_device_gpu_name(const char *const *names, const bool *selected, int count,
-                          char (&out)[ORIM_LIST_LENGTH])
+                          char (&out)[ORIM_NAME_LENGTH])
 {
     out[0] = '\0';
     for (int i = 0; i < count; ++i) {
@@ -199,6 +205,44 @@ int orim_device_exclusive_unselect(const char *const *names, const bool *selecte
     return changed;
 }
 
+// Drops the rest of a line longer than the buffer that read its start.
+static void skip_rest_of_line(FILE *file)
+{
+    int c;
+    do {
+        c = fgetc(file);
+    } while (c != EOF && c != '\n');
+}
+
+int orim_device_read_lines(const char *path, char (*lines)[ORIM_DEVICE_LINE_LENGTH], int max)
+{
+    FILE *file = orim::open_regular_file(path);
+    if (file == nullptr)
+        return -1;
+    int stored = 0;
+    char buffer[ORIM_DEVICE_LINE_LENGTH];
+    while (fgets(buffer, sizeof buffer, file) != nullptr) {
+        size_t length = strlen(buffer);
+        if (length > 0 && buffer[length - 1] != '\n' && length == sizeof buffer - 1)
+            skip_rest_of_line(file);
+        buffer[strcspn(buffer, "\n")] = '\0';
+        length = strlen(buffer);
+        if (length > 0 && buffer[length - 1] == '\r')
+            buffer[length - 1] = '\0';
+        if (buffer[0] == '\0')
+            continue;
+        if (stored == max) {
+            fclose(file);
+            return -1;
+        }
+        orim::copy_text(lines[stored], ORIM_DEVICE_LINE_LENGTH, buffer);
+        ++stored;
+    }
+    bool failed = ferror(file) != 0;
+    fclose(file);
+    return failed ? -1 : stored;
+}
+
 int orim_device_item_for_code(const char *const *names, int count, const char *code)
 {
     if (code == nullptr || code[0] == '\0')
@@ -221,13 +265,16 @@ int orim_device_item_for_code(const char *const *names, int count, const char *c
 
 void create_orim_menu_device_window(WINDOW *win)
 {
-    int count = read_menu_items_from_files("./UI/orim_menus/orim_device_items_multiarch",
-                                           "./UI/orim_menus/orim_device_items_desc_multiarch",
-                                           orimMenuDeviceOps, orimMenuDeviceDesc);
+    const char *itemPath = "./UI/orim_menus/orim_device_items_multiarch";
+    int count =
+        read_menu_items_from_files(itemPath, "./UI/orim_menus/orim_device_items_desc_multiarch",
+                                   orimMenuDeviceOps, orimMenuDeviceDesc);
     if (count <= 0)
         return; // item 1 of the stack options says so when it is taken
     if (count > ORIM_ITEM_FILE_MAX)
         exit_error("ERROR: The device item files list more than 61 devices. Exiting.");
+    if (orim_device_read_lines(itemPath, orimMenuDeviceLines, ORIM_ITEM_FILE_MAX) != count)
+        exit_error("ERROR: The device item file's lines could not be read whole. Exiting.");
 
     orim::copy_text(orimMenuDeviceOps[count], " ");
     orim::copy_text(orimMenuDeviceDesc[count], " ");
@@ -236,6 +283,8 @@ void create_orim_menu_device_window(WINDOW *win)
                     "A help menu with more verbose descriptions for each field.");
     orim::copy_text(orimMenuDeviceOps[count + 2], "<DONE>");
     orim::copy_text(orimMenuDeviceDesc[count + 2], " Exit to Orim Options Menu");
+    for (int i = count; i < count + 3; ++i)
+        orim::copy_text(orimMenuDeviceLines[i], ORIM_DEVICE_LINE_LENGTH, orimMenuDeviceOps[i]);
     for (int i = 0; i < count + 3; ++i) {
         deviceOps[i] = orimMenuDeviceOps[i];
         deviceDesc[i] = orimMenuDeviceDesc[i];
@@ -276,6 +325,7 @@ void destroy_orim_menu_device_window()
     menuOrimDevice = MenuData{};
     memset(orimMenuDeviceOps, 0, sizeof orimMenuDeviceOps);
     memset(orimMenuDeviceDesc, 0, sizeof orimMenuDeviceDesc);
+    memset(orimMenuDeviceLines, 0, sizeof orimMenuDeviceLines);
 }
 
 bool orim_device_menu_exists()
@@ -364,7 +414,7 @@ void set_orim_device_name(int index)
 {
     if (!orim_device_menu_exists() || index < 0 || index >= menuOrimDevice.lists[0].count - 1)
         return;
-    const char *name = orimMenuDeviceOps[index];
+    const char *name = orimMenuDeviceLines[index];
     const char *code = extract_gfx_code(name);
     if (code == nullptr) {
         orim::copy_text(g_pOrimConfig->gfxList, name);

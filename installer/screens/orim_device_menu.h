@@ -12,10 +12,17 @@
 #include <cstddef>
 
 enum : int {
-    ORIM_LIST_LENGTH = 256,    // gfxList, gpuName and componentList hold 255 characters
+    ORIM_LIST_LENGTH = ORIM_CHOICE_LIST_LENGTH, // gfxList and componentList
+    ORIM_NAME_LENGTH = ORIM_GPU_NAME_LENGTH,    // gpuName
     ORIM_AUTO_CODE_REACH = 15, // preselection only looks at codes closed within 15 characters
     ORIM_ITEM_FILE_MAX = ITEM_FILE_ROWS - 4, // room for " ", "<HELP>", "<DONE>" and the end
+    // A device line as the file holds it, before its row is fitted to the menu:
+    // the code and the name are taken from here, so a long name keeps its code.
+    ORIM_DEVICE_LINE_LENGTH = 1024,
 };
+// The lists hold every entry of a full item file at its longest.
+static_assert(int{ORIM_ITEM_FILE_MAX} == int{ORIM_CHOICE_ITEMS_MAX} &&
+              int{ITEM_FILE_COLS} - 1 == int{ORIM_CHOICE_ENTRY_MAX});
 
 extern const char *const ORIM_NO_DEVICES_MESSAGE; // "No devices are listed in this kit."
 
@@ -30,15 +37,16 @@ const char *extract_gfx_code(const char *name);
 size_t gfx_code_length(const char *code);
 
 // The "gfx=" list of a selection: the codes of the selected, non-skippable items
-// in menu order, each once, joined by ",". A code that would not fit whole into
-// 255 characters is left out; no part of a code is ever stored.
+// in menu order, each once, joined by ",". The list has room for a code of up to
+// 78 characters from every line a kit may list; a longer code names no
+// architecture and is left out, and no part of a code is ever stored.
 void orim_device_list(const char *const *names, const bool *selected, int count,
                       char (&out)[ORIM_LIST_LENGTH]);
 // The name of the first selected, non-skippable item that has a code: its text
 // before "(", without surrounding blanks and tabs. Empty when there is none or
 // the name would not fit.
 void orim_device_gpu_name(const char *const *names, const bool *selected, int count,
-                          char (&out)[ORIM_LIST_LENGTH]);
+                          char (&out)[ORIM_NAME_LENGTH]);
 // The "all" item: the first non-skippable item with a code whose name from the
 // code on holds "all"; -1 when the list has none.
 int orim_device_all_index(const char *const *names, int count);
@@ -46,6 +54,11 @@ int orim_device_all_index(const char *const *names, int count);
 // stays exclusive: fills `unselect` (count flags) and returns how many.
 int orim_device_exclusive_unselect(const char *const *names, const bool *selected, int count,
                                    int toggled, bool *unselect);
+// The device item file's lines as written, in the order the menu lists them
+// (empty lines skipped, a "\r" before the line end dropped, as the menu's rows
+// are read), each kept up to 1023 bytes. Returns how many were stored, or -1
+// when the file cannot be read or holds more than `max` lines.
+int orim_device_read_lines(const char *path, char (*lines)[ORIM_DEVICE_LINE_LENGTH], int max);
 // The first item whose code, closed within 15 characters, equals `code`; -1 none.
 int orim_device_item_for_code(const char *const *names, int count, const char *code);
 

@@ -4,8 +4,8 @@
 #include "screens/orim_menu.h"
 
 #include "common/bounded_copy.h"
-#include "host/orim_status.h"
 #include "host/install_path.h"
+#include "host/orim_status.h"
 #include "host/run_command.h"
 #include "host/text_helpers.h"
 #include "screens/orim_component_menu.h"
@@ -117,33 +117,24 @@ void orim_device_row_text(const char *gfxList, const char *gpuName,
     int codes = 1;
     for (const char *c = gfxList; *c != '\0'; ++c)
         codes += *c == ',' ? 1 : 0;
-    int room = DEVICE_NAME_ROOM - static_cast<int>(strlen(gfxList));
-    char fitted[FIELD_TRIM_LENGTH];
-    // field_trim shows width - 3 characters: with 3 or fewer nothing of the name is left.
+    int room = DEVICE_NAME_ROOM - text_cells(gfxList);
+    // A name needs one character before its "..." to say anything.
     if (codes == 1 && gpuName != nullptr && gpuName[0] != '\0' && room > 3) {
-        field_trim(gpuName, fitted, room);
-        orim::format_text(out, "%s : %s", gfxList, fitted);
+        int used = fit_text_to_cells(gfxList, DEVICE_ROW_WIDTH, out, sizeof out);
+        size_t length = strlen(out);
+        used +=
+            fit_text_to_cells(" : ", DEVICE_ROW_WIDTH - used, out + length, sizeof out - length);
+        length = strlen(out);
+        fit_text_marked_to_cells(gpuName, room, out + length, sizeof out - length);
         return;
     }
-    field_trim(gfxList, fitted, DEVICE_ROW_WIDTH);
-    orim::copy_text(out, fitted);
+    fit_text_marked_to_cells(gfxList, DEVICE_ROW_WIDTH, out, sizeof out);
 }
 
 void orim_component_row_text(const char *componentList, int cells,
                              char (&out)[ORIM_ROW_TEXT_LENGTH])
 {
-    const char *list = componentList != nullptr ? componentList : "";
-    if (text_cells(list) <= cells) {
-        fit_text_to_cells(list, cells, out, sizeof out);
-        return;
-    }
-    const int mark = 3; // "..."
-    size_t used = 0;
-    if (cells > mark) {
-        fit_text_to_cells(list, cells - mark, out, sizeof out);
-        used = strlen(out);
-    }
-    fit_text_to_cells("...", cells < mark ? cells : mark, out + used, sizeof out - used);
+    fit_text_marked_to_cells(componentList != nullptr ? componentList : "", cells, out, sizeof out);
 }
 
 bool orim_os_warning_text(bool oemKernelArch, bool installOrim, const char *osId,
@@ -205,6 +196,9 @@ void create_orim_menu_window(WINDOW *win)
 
     if (create_form(&menuOrim, win, 1, PATH_WIDTH, 1, PATH_ROW, VALUE_COL) == 0) {
         orim::copy_text(menuOrim.formControlMsg, "<ENTER> to exit : Ctrl+D to delete field.");
+        orim::format_text(menuOrim.formFullMsg,
+                          "An install path can hold at most %d characters: shorten it.",
+                          FORM_FIELD_MAX_LENGTH);
         set_field_buffer(menuOrim.fields[0], 0, "/opt");
     }
 }
@@ -235,17 +229,20 @@ void orim_menu_draw(MenuData *data)
     WINDOW *win = menuOrim.win;
     const OrimConfig *config = g_pOrimConfig;
     char text[ORIM_ROW_TEXT_LENGTH];
-    char fitted[FIELD_TRIM_LENGTH];
+    char fitted[ORIM_ROW_TEXT_LENGTH];
 
+    // Every value shown here may come from outside (the kit's item files, the
+    // detection script, the user): each is fitted in cells, a control byte shown
+    // as "?", so no row runs into the next label or the border.
     menu_info_draw_bool(&menuOrim, INSTALL_ROW, VALUE_COL, config->installOrim != 0);
-    field_trim(config->targetPath, fitted, PATH_WIDTH);
+    fit_text_marked_to_cells(config->targetPath, PATH_WIDTH, fitted, sizeof fitted);
     clear_to_end_of_row(win, PATH_ROW, VALUE_COL);
-    mvwprintw(win, PATH_ROW, VALUE_COL, "%s", fitted);
+    mvwaddstr(win, PATH_ROW, VALUE_COL, fitted);
     clear_to_end_of_row(win, DEVICE_ROW, VALUE_COL);
     clear_to_end_of_row(win, COMPO_ROW, VALUE_COL);
     if (config->installOrim) {
         orim_device_row_text(config->gfxList, config->gpuName, text);
-        mvwprintw(win, DEVICE_ROW, VALUE_COL, "%s", text);
+        mvwaddstr(win, DEVICE_ROW, VALUE_COL, text);
         // A long list stops before the border instead of running into it.
         orim_component_row_text(config->componentList, COMPO_ROW_WIDTH, text);
         mvwaddstr(win, COMPO_ROW, VALUE_COL, text);
@@ -256,8 +253,9 @@ void orim_menu_draw(MenuData *data)
     mvwprintw(win, OS_WARNING_ROW, NOTE_COL, "%*s", NOTE_WIDTH, "");
     if (orim_os_warning_text(gpus.oemKernelArch, config->installOrim != 0, g_pConfig->osId,
                              g_pConfig->osVersionId, gpus.gpus[0].gfxArch, text)) {
+        fit_text_marked_to_cells(text, NOTE_WIDTH, fitted, sizeof fitted);
         wattron(win, COLOR_PAIR(PAIR_YELLOW));
-        mvwprintw(win, OS_WARNING_ROW, NOTE_COL, "%s", text);
+        mvwaddstr(win, OS_WARNING_ROW, NOTE_COL, fitted);
         wattroff(win, COLOR_PAIR(PAIR_YELLOW));
     }
     menu_draw(&menuOrim);

@@ -27,14 +27,19 @@ namespace
 
 const char *orim_paths_items[ORIM_UNINSTALL_ITEMS];
 const char *orim_paths_item_desc[ORIM_UNINSTALL_ITEMS];
+// What the rows and the description show of each found path; the full paths
+// stay in the record and are what every action uses.
+char shownRows[FOUND_PATH_MAX][ORIM_UNINSTALL_SHOWN_SIZE];
+char shownDescriptions[FOUND_PATH_MAX][ORIM_UNINSTALL_SHOWN_SIZE];
 UninstallCopies uninstallCopies;
 MenuProperties orimPathsProps;
 MenuItems orimPathsItems;
 char orimPathsHeading[MENU_TEXT_LENGTH];
 MenuData menuOrimUninstall;
 
-// The outcome of the last removal, said again after the redraw that follows it
-// (the redraw puts the conflict warning on the same line).
+// The outcome of the last removal. Every drawing of the type letters puts the
+// conflict warning on the message line, so the outcome is said again after it
+// until the user chooses anew.
 enum class RemovalOutcome { None, Complete, Failed, Interrupted };
 RemovalOutcome lastRemoval = RemovalOutcome::None;
 
@@ -53,7 +58,6 @@ enum : int {
     LEGEND_COL = 65,
     LEGEND_TEXT_COL = 66,
     LEGEND_ROW = ORIM_UNINSTALL_FIRST_ROW + ORIM_UNINSTALL_LIST_ROWS,
-    CONFLICT_PATH_WIDTH = 30,
     MESSAGE_TEXT_COL = 1, // where the message line's text starts
     STACK_VERSION_LINE = 1,
 };
@@ -147,6 +151,11 @@ void orim_uninstall_prefix(const char *path, char (&out)[FOUND_PATH_LENGTH])
     orim::copy_text_n(out, sizeof out, path, static_cast<size_t>(cut - path));
     if (out[0] == '\0')
         orim::copy_text(out, "/"); // a copy at /orim/core-... lies under the root
+}
+
+void orim_uninstall_shown_path(const char *path, int cells, char (&out)[ORIM_UNINSTALL_SHOWN_SIZE])
+{
+    fit_path_to_cells(path != nullptr ? path : "", cells, out, sizeof out);
 }
 
 void orim_uninstall_words(const char *path, char (&targetWord)[ORIM_TARGET_WORD_LENGTH],
@@ -247,8 +256,11 @@ void create_orim_uninstall_window(WINDOW *win)
     g_uninstall_orim_runfile_index = config->runfileInstallIndex;
 
     for (int i = 0; i < n; ++i) {
-        orim_paths_items[i] = config->foundPaths[i];
-        orim_paths_item_desc[i] = config->foundPaths[i];
+        orim_uninstall_shown_path(config->foundPaths[i], ORIM_UNINSTALL_ROW_CELLS, shownRows[i]);
+        orim_uninstall_shown_path(config->foundPaths[i], ORIM_UNINSTALL_DESCRIPTION_CELLS,
+                                  shownDescriptions[i]);
+        orim_paths_items[i] = shownRows[i];
+        orim_paths_item_desc[i] = shownDescriptions[i];
     }
     orim_paths_items[n] = " ";
     orim_paths_item_desc[n] = " ";
@@ -294,9 +306,10 @@ void create_orim_uninstall_window(WINDOW *win)
     menu_opts_off(menuOrimUninstall.menu, O_ONEVALUE);
     set_menu_fore(menuOrimUninstall.menu, A_BOLD | COLOR_PAIR(PAIR_WHITE));
     set_menu_grey(menuOrimUninstall.menu, COLOR_PAIR(PAIR_BLUE));
-    for (int i = 0; i < n; ++i)
+    // Every item follows the cursor: landing on "<UNINSTALL>" can scroll the list
+    // too, and the letters must move with the rows they belong to.
+    for (int i = 0; i < m; ++i)
         set_item_hook(item_at(i), process_orim_uninstall_item);
-    set_item_hook(item_at(m - 1), process_orim_uninstall_item);
 
     if (g_uninstall_orim_pkg_index >= 0)
         menu_set_item_select(&menuOrimUninstall, g_uninstall_orim_pkg_index, false);
@@ -334,6 +347,7 @@ void do_orim_uninstall_menu()
     }
     selection_mask_clear(menuOrimUninstall.selectedMask);
     g_selected_path_index = -1;
+    lastRemoval = RemovalOutcome::None;
     unselect_item(uninstall_item_index());
     menu_set_item_select(&menuOrimUninstall, uninstall_item_index(), false);
     post_menu(menuOrimUninstall.menu);
@@ -381,12 +395,14 @@ void draw_orim_uninstall_types()
                     letter);
         // A copy removed in this visit no longer conflicts with anything.
         if (letter == 'C' && !uninstallCopies.uninstalled[i]) {
-            char fitted[FIELD_TRIM_LENGTH];
-            field_trim(g_pOrimConfig->foundPaths[i], fitted, CONFLICT_PATH_WIDTH);
+            char fitted[ORIM_UNINSTALL_SHOWN_SIZE];
+            orim_uninstall_shown_path(g_pOrimConfig->foundPaths[i], ORIM_CONFLICT_PATH_CELLS,
+                                      fitted);
             print_menu_warning_msg(orim_menu_record(), "Orim %s runfile conflict: %s",
                                    g_pConfig->versionLines[STACK_VERSION_LINE], fitted);
         }
     }
+    print_removal_outcome(lastRemoval);
 }
 
 void process_orim_uninstall_item(MenuData *data)
@@ -400,6 +416,7 @@ void process_orim_uninstall_item(MenuData *data)
 void process_orim_uninstall_menu(MenuData *data)
 {
     (void)data;
+    lastRemoval = RemovalOutcome::None; // a new choice: the last outcome is old news
     ITEM *current = current_item(menuOrimUninstall.menu);
     int index = current != nullptr ? item_index(current) : -1;
     if (index == uninstall_item_index()) {
@@ -415,8 +432,6 @@ void process_orim_uninstall_menu(MenuData *data)
     unpost_menu(menuOrimUninstall.menu);
     orim_uninstall_menu_draw(&menuOrimUninstall);
     post_menu(menuOrimUninstall.menu);
-    print_removal_outcome(lastRemoval);
-    lastRemoval = RemovalOutcome::None;
 }
 
 void uninstall_orim_paths()

@@ -16,6 +16,12 @@ enum : int {
     // The rows the list may take: the type legend stands from window row 22 on.
     ORIM_UNINSTALL_LIST_ROWS = 17,
     ORIM_UNINSTALL_MESSAGE_SIZE = 4 * 85 + 1, // one message line, up to four bytes a cell
+    // A path row: from the item's first column (after the menu's mark) to the border.
+    ORIM_UNINSTALL_ROW_CELLS = 77,
+    // The description: "* " and the path over the two rows of the description.
+    ORIM_UNINSTALL_DESCRIPTION_CELLS = 2 * (85 - 2 - 1) - 2,
+    ORIM_UNINSTALL_SHOWN_SIZE = 4 * ORIM_UNINSTALL_DESCRIPTION_CELLS + 1,
+    ORIM_CONFLICT_PATH_CELLS = 30, // the path in the conflict warning
 };
 
 // Indices into the found-path list; -1 for none.
@@ -36,6 +42,11 @@ void orim_uninstall_prefix(const char *path, char (&out)[FOUND_PATH_LENGTH]);
 // The message for the chosen copy: "Uninstall: " and its path, the path shown by
 // its end after "..." when the whole would run into the version tag.
 void orim_uninstall_chosen_message(const char *path, char (&out)[ORIM_UNINSTALL_MESSAGE_SIZE]);
+
+// A found path as its row (or, with ORIM_UNINSTALL_DESCRIPTION_CELLS, its
+// description) shows it in `cells` cells: whole when it fits, else its end after
+// "...", so the copy's own folder stays readable; a control byte shows as "?".
+void orim_uninstall_shown_path(const char *path, int cells, char (&out)[ORIM_UNINSTALL_SHOWN_SIZE]);
 
 // The script's words for removing the copy at `path`: "target=<prefix>",
 // "gfx=all", "uninstall-orim" and a closing null. The prefix stays one word,

@@ -24,4 +24,14 @@ enum class FormKeyAction {
 
 FormKeyAction form_key_action(int key, bool arrowsBetweenFields);
 
+// A key the field stores as text when it has room: a printable character (one
+// byte of a UTF-8 sequence included), not a curses key code.
+bool form_key_is_text(int key);
+
+// Whether the field has refused typed text for want of room since its text last
+// changed. While it has, Enter does not end the edit: the field holds less than
+// was typed, and a path cut short may name another folder. `action` is what the
+// key did, `stored` whether the form library took it.
+bool form_overflow_after(bool overflowed, FormKeyAction action, bool isText, bool stored);
+
 #endif

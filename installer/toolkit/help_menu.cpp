@@ -7,6 +7,7 @@
 #include "toolkit/menu_draw.h"
 #include "toolkit/scroll_window.h"
 #include "toolkit/terminal_setup.h"
+#include "toolkit/text_fit.h"
 
 #include <cstring>
 #include <new>
@@ -66,6 +67,24 @@ void draw_help_marker(WINDOW *win, int top, int lastTop)
 }
 
 } // namespace
+
+void help_open_error_text(const char *path, int cells, char *out, size_t size)
+{
+    const char *opening = "Failed to open file ";
+    const char *hint = ". Press any key to exit this menu.";
+    if (out == nullptr || size == 0)
+        return;
+    if (path == nullptr)
+        path = "";
+    int fixed = text_cells(opening) + text_cells(hint);
+    if (text_cells(path) <= cells - fixed) {
+        orim::format_text(out, size, "%s%s%s", opening, path, hint);
+        return;
+    }
+    char shown[ROW_TEXT_BYTES];
+    fit_path_to_cells(path, cells - text_cells(opening) - 1, shown, sizeof shown);
+    orim::format_text(out, size, "%s%s.", opening, shown);
+}
 
 int help_line_level(const char *line)
 {
@@ -161,8 +180,11 @@ int display_help_scroll_window(MenuData *help, const char *path)
         return -1;
     FILE *file = orim::open_regular_file(path);
     if (file == nullptr) {
-        print_menu_err_msg(help, "Failed to open file %s. Press any key to exit this menu.",
-                           path != nullptr ? path : "");
+        // The message stops before the version tag, or the border when there is none.
+        int end = help->versionTag[0] != '\0' ? VERSION_TAG_COL - 1 : getmaxx(help->win) - 1;
+        char message[ROW_TEXT_BYTES];
+        help_open_error_text(path, end - 1 - text_cells("ERROR: "), message, sizeof message);
+        print_menu_err_msg(help, "%s", message);
         return -1;
     }
     WINDOW *win = help->win;

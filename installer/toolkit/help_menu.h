@@ -20,6 +20,10 @@ int help_line_level(const char *line);
 const char *help_line_body(const char *line);
 // Curses attributes of a level: bold in colour pair 2, 6 or 7; none for 0.
 chtype help_line_attributes(int level);
+// The message for a help file that cannot be opened, in `cells` cells: the whole
+// path and "Press any key to exit this menu." when both fit; otherwise the
+// path's end after "..." (the control line names the key then).
+void help_open_error_text(const char *path, int cells, char *out, size_t size);
 
 // A submenu's help screen: built once from the help file at `path`, opened from
 // the submenu's "<HELP>" item, freed with the submenu.

@@ -89,6 +89,7 @@ struct MenuData {
     int32_t scrollBottom; // one past the last visible item
     FORM *form;           // optional text form
     char formControlMsg[MENU_TEXT_LENGTH];
+    char formFullMsg[MENU_TEXT_LENGTH]; // said when a full field refuses a character
     int32_t fieldCount;
     FIELD *fields[MENU_FORM_FIELDS];
     bool multiSelect;                         // set by create_menu

@@ -5,6 +5,10 @@
 #include "toolkit/menu_draw.h"
 #include "toolkit/terminal_setup.h"
 
+#include "common/bounded_copy.h"
+
+#include <cstring>
+
 namespace
 {
 
@@ -24,7 +28,60 @@ int hidden_cols_left(const FORM *form)
     return form != nullptr ? form->begincol : 0;
 }
 
+// Column of the cursor within the current field's text (one-row fields).
+int text_column(const FORM *form)
+{
+    return form != nullptr ? form->begincol + form->curcol : 0;
+}
+
+// Shows the current field's text again, as a redraw of the window behind it may
+// have covered it, with the cursor on the character at `column`.
+void redisplay_current_field(FORM *form, int column)
+{
+    FIELD *field = current_field(form);
+    if (field == nullptr)
+        return;
+    const char *buffer = field_buffer(field, 0);
+    char text[FORM_FIELD_MAX_LENGTH * 4 + 1] = {};
+    orim::copy_text(text, buffer != nullptr ? buffer : "");
+    // Setting the current field's text draws it anew (and moves the cursor home).
+    set_field_buffer(field, 0, text);
+    form_driver(form, REQ_BEG_LINE);
+    for (int i = 0; i < column; ++i) {
+        if (form_driver(form, REQ_RIGHT_CHAR) != E_OK)
+            break;
+    }
+}
+
+void say_field_full(MenuData *data)
+{
+    if (data->formFullMsg[0] != '\0')
+        print_menu_err_msg(data, "%s", data->formFullMsg);
+    else
+        print_menu_err_msg(data, "The field can hold at most %d characters.",
+                           FORM_FIELD_MAX_LENGTH);
+}
+
 } // namespace
+
+bool form_key_is_text(int key)
+{
+    return key >= 0x20 && key != 0x7F && key < KEY_MIN && key <= 0xFF;
+}
+
+bool form_overflow_after(bool overflowed, FormKeyAction action, bool isText, bool stored)
+{
+    switch (action) {
+    case FormKeyAction::PassOn:
+        return isText ? !stored : overflowed;
+    case FormKeyAction::Clear:
+    case FormKeyAction::DeletePrevious:
+    case FormKeyAction::DeleteChar:
+        return overflowed && !stored;
+    default:
+        return overflowed;
+    }
+}
 
 bool form_backspace_deletes(int cursorCol, int fieldFirstCol, int hiddenColsLeft)
 {
@@ -123,22 +180,27 @@ void destroy_form(MenuData *data)
 }
 
 // After a resize (or the size notice that stood in for the window) the menu
-// behind the form is drawn again through its redraw hook; the form is posted
-// anew over it, so what was typed so far stays in the field.
-static void redraw_form_screen(MenuData *data)
+// behind the form is drawn again through its redraw hook. The form is posted
+// first, since posting clears the form's window (the owner's rows above the
+// field too), and its field is shown again over the redraw with the text typed
+// so far and the cursor where it was.
+static void redraw_form_screen(MenuData *data, bool overflowed)
 {
     FORM *form = data->form;
     // The library keeps the typed text in the field's buffer only once it
     // validates the field; without this a repost would show the old text.
+    int column = text_column(form);
     form_driver(form, REQ_VALIDATION);
     unpost_form(form);
     if (should_window_be_resized(data->win, MAIN_WINDOW_ROWS, MAIN_WINDOW_COLS))
         reset_window_before_resizing(data);
+    post_form(form);
     if (data->draw != nullptr)
         data->draw(data);
-    post_form(form);
+    redisplay_current_field(form, column);
+    if (overflowed)
+        say_field_full(data);
     print_form_control_msg(data);
-    form_driver(form, REQ_END_LINE);
     wrefresh(data->win);
 }
 
@@ -154,21 +216,27 @@ void form_loop(MenuData *data, bool arrowsBetweenFields)
     wrefresh(win);
 
     bool finished = false;
+    bool overflowed = false;
     while (!finished) {
         int key = read_menu_key(win);
         // The terminal is gone: keep what was typed, as Enter does, rather than
         // spin on errors.
         FormKeyAction action =
             key == ERR ? FormKeyAction::Finish : form_key_action(key, arrowsBetweenFields);
+        int result = E_OK;
         switch (action) {
         case FormKeyAction::Finish:
+            if (overflowed && key != ERR) {
+                say_field_full(data); // the field holds less than was typed
+                break;
+            }
             // Leaving the field and coming back makes the library store the edited text.
             form_driver(form, REQ_NEXT_FIELD);
             form_driver(form, REQ_PREV_FIELD);
             finished = true;
             break;
         case FormKeyAction::Clear:
-            form_driver(form, REQ_CLR_FIELD);
+            result = form_driver(form, REQ_CLR_FIELD);
             break;
         case FormKeyAction::DeletePrevious: {
             FIELD *field = current_field(form);
@@ -179,11 +247,13 @@ void form_loop(MenuData *data, bool arrowsBetweenFields)
                 field_info(field, &ignored, &ignored, &fieldRow, &fieldCol, &ignored, &ignored) ==
                     E_OK &&
                 form_backspace_deletes(getcurx(win), fieldCol, hidden_cols_left(form)))
-                form_driver(form, REQ_DEL_PREV);
+                result = form_driver(form, REQ_DEL_PREV);
+            else
+                result = E_REQUEST_DENIED;
             break;
         }
         case FormKeyAction::DeleteChar:
-            form_driver(form, REQ_DEL_CHAR);
+            result = form_driver(form, REQ_DEL_CHAR);
             break;
         case FormKeyAction::Left:
             form_driver(form, REQ_LEFT_CHAR);
@@ -202,12 +272,18 @@ void form_loop(MenuData *data, bool arrowsBetweenFields)
         case FormKeyAction::Ignore:
             break;
         case FormKeyAction::Redraw:
-            redraw_form_screen(data);
+            redraw_form_screen(data, overflowed);
             break;
         case FormKeyAction::PassOn:
-            form_driver(form, key);
+            result = form_driver(form, key);
             break;
         }
+        bool wasOverflowed = overflowed;
+        overflowed = form_overflow_after(overflowed, action, form_key_is_text(key), result == E_OK);
+        if (overflowed && action == FormKeyAction::PassOn)
+            say_field_full(data);
+        else if (wasOverflowed && !overflowed)
+            clear_menu_msg(data);
     }
 
     curs_set(0);

@@ -108,6 +108,22 @@ int fit_text_to_cells(const char *text, int maxCells, char *out, size_t outSize,
     return cells;
 }
 
+int fit_text_marked_to_cells(const char *text, int maxCells, char *out, size_t outSize)
+{
+    if (out == nullptr || outSize == 0)
+        return 0;
+    if (text_cells(text) <= maxCells)
+        return fit_text_to_cells(text, maxCells, out, outSize);
+    out[0] = '\0';
+    int cells = 0;
+    if (maxCells > ELLIPSIS_CELLS)
+        cells = fit_text_to_cells(text, maxCells - ELLIPSIS_CELLS, out, outSize);
+    size_t used = strlen(out);
+    int dots = maxCells < ELLIPSIS_CELLS ? (maxCells > 0 ? maxCells : 0) : ELLIPSIS_CELLS;
+    // A wide character left out may leave one cell free: the dots still close the text.
+    return cells + fit_text_to_cells(ELLIPSIS, dots, out + used, outSize - used);
+}
+
 int fit_path_to_cells(const char *path, int maxCells, char *out, size_t outSize)
 {
     if (out == nullptr || outSize == 0)

@@ -24,6 +24,12 @@ int text_cells(const char *text);
 int fit_text_to_cells(const char *text, int maxCells, char *out, size_t outSize,
                       size_t *consumed = nullptr);
 
+// Like fit_text_to_cells for a text that fits; a longer text is cut to leave
+// room for a closing "...", so a shortened text never reads as a shorter value.
+// With fewer than four cells only the dots that fit are shown. Returns the cells
+// used.
+int fit_text_marked_to_cells(const char *text, int maxCells, char *out, size_t outSize);
+
 // Like fit_text_to_cells for a text that fits; a longer path keeps its end (the
 // file name) after a leading "...", so what is shown is never mistaken for a
 // shorter, existing path. With fewer than four cells only the dots that fit are

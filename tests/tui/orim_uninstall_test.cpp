@@ -18,6 +18,10 @@ using tui::Key;
 
 using Call = std::vector<std::string>;
 
+constexpr int RED = 1;
+constexpr int GREEN = 2;
+constexpr int YELLOW = 3;
+
 using menus::open_uninstall;
 
 // Chooses the copy at `path` and takes "<UNINSTALL>".
@@ -59,10 +63,21 @@ TEST(OrimUninstall, RemovesARunfileCopyWithThePrefixAsOneWord)
     EXPECT_TRUE(terminal.screen_contains("C Runfile Conflict"));
     EXPECT_TRUE(terminal.screen_contains("R Runfile"));
 
+    // Each letter in its own colour, bold: "C" a warning, "R" like a valid value.
+    for (const auto &[path, colour] : {std::pair{target + "/old/orim/core-6.4.2", GREEN},
+                                       std::pair{target + "/orim/core-7.0.0", YELLOW}}) {
+        SCOPED_TRACE(path);
+        tui::Cell letter = terminal.cell(terminal.find_text(path).first, menus::col(3));
+        EXPECT_EQ(letter.fg, colour);
+        EXPECT_TRUE(letter.bold);
+    }
+
     ASSERT_TRUE(uninstall(terminal, target + "/old/orim/core-6.4.2"));
     EXPECT_EQ(kit.script_calls(),
               (std::vector<Call>{{"target=" + target + "/old", "gfx=all", "uninstall-orim"}}));
     EXPECT_TRUE(menus::is_grey(terminal, target + "/old/orim/core-6.4.2"));
+    // Success in the colour of success, never the error colour.
+    EXPECT_EQ(menus::colour_of(terminal, "Uninstall Complete."), GREEN);
 
     ASSERT_TRUE(uninstall(terminal, target + "/orim/core-7.0.0"));
     EXPECT_EQ(kit.script_calls().back(), (Call{"target=" + target, "gfx=all", "uninstall-orim"}));
@@ -92,6 +107,24 @@ TEST(OrimUninstall, EveryListedCopyStaysReachableAfterRemovals)
     EXPECT_EQ(letter_beside(terminal, target + "/orim/core-7.0.0"), "C");
 }
 
+// Rows 5 to 22 show the menu; each shown path has its own letter ("C" for
+// `conflict`, "R" for the others), and no letter stands on a row without a path.
+void expect_letters_beside_their_paths(const tui::Terminal &terminal, const std::string &conflict)
+{
+    for (int r = 5; r <= 25; ++r) {
+        std::string rowText = text_at(terminal, r, 4, 60);
+        std::string letter = terminal.cell(menus::row(r), menus::col(3)).text;
+        bool isPath = rowText.find("/orim/core-") != std::string::npos;
+        SCOPED_TRACE("row " + std::to_string(r) + ": " + rowText);
+        if (!isPath)
+            EXPECT_EQ(letter, " ");
+        else if (rowText.find(conflict) != std::string::npos)
+            EXPECT_EQ(letter, "C");
+        else
+            EXPECT_EQ(letter, "R");
+    }
+}
+
 TEST(OrimUninstall, TypeLettersFollowTheRowsShownWithThirtyCopies)
 {
     Kit kit;
@@ -109,31 +142,47 @@ TEST(OrimUninstall, TypeLettersFollowTheRowsShownWithThirtyCopies)
     ASSERT_TRUE(open_uninstall(terminal, target));
     EXPECT_TRUE(terminal.screen_contains("Install Locations: 30"));
 
-    auto check_rows = [&] {
-        // Rows 5 to 22 show the menu; each shown path has its own letter, and
-        // no letter stands on a row without a path.
-        for (int r = 5; r <= 25; ++r) {
-            std::string rowText = text_at(terminal, r, 4, 60);
-            std::string letter = terminal.cell(menus::row(r), menus::col(3)).text;
-            bool isPath = rowText.find("/orim/core-") != std::string::npos;
-            SCOPED_TRACE("row " + std::to_string(r) + ": " + rowText);
-            if (!isPath)
-                EXPECT_EQ(letter, " ");
-            else if (rowText.find(target + "/orim/core-7.0.0") != std::string::npos)
-                EXPECT_EQ(letter, "C");
-            else
-                EXPECT_EQ(letter, "R");
-        }
-    };
-    check_rows();
+    const std::string conflict = target + "/orim/core-7.0.0";
+    expect_letters_beside_their_paths(terminal, conflict);
     ASSERT_TRUE(move_to_item(terminal, "<DONE>")); // scrolls to the end of the list
-    EXPECT_TRUE(terminal.screen_contains(target + "/orim/core-7.0.0"));
-    check_rows();
+    EXPECT_TRUE(terminal.screen_contains(conflict));
+    expect_letters_beside_their_paths(terminal, conflict);
     // And back to the top, one row at a time.
     menus::press(terminal, Key::Up, 34);
     ASSERT_TRUE(menus::wait_settled(
         terminal, [&] { return text_at(terminal, 5, 7).rfind(paths[0], 0) == 0; }));
-    check_rows();
+    expect_letters_beside_their_paths(terminal, conflict);
+}
+
+TEST(OrimUninstall, TypeLettersStayBesideTheirPathsWithTheCursorOnUninstall)
+{
+    // Sixteen copies and the three rows after them are one more than the list
+    // shows: landing on "<UNINSTALL>" scrolls the list by one row.
+    Kit kit;
+    scratch::Folder targets;
+    const std::string target = targets.at("s");
+    for (int i = 10; i < 25; ++i)
+        std::filesystem::create_directories(target + "/v" + std::to_string(i) + "/orim/core-6." +
+                                            std::to_string(i) + ".0");
+    const std::string conflict = target + "/orim/core-7.0.0";
+    std::filesystem::create_directories(conflict);
+    tui::Terminal terminal(kit.options());
+    ASSERT_TRUE(open_uninstall(terminal, target));
+    EXPECT_TRUE(terminal.screen_contains("Install Locations: 16"));
+    expect_letters_beside_their_paths(terminal, conflict);
+
+    // Fifteen rows down to the conflict, one more past the blank row.
+    menus::press(terminal, Key::Down, 16);
+    ASSERT_TRUE(menus::wait_settled(terminal, [&] {
+        return menus::current_item_row(terminal) ==
+               terminal.find_text("<UNINSTALL>").first - menus::WIN_ROW;
+    }));
+    EXPECT_EQ(letter_beside(terminal, "<UNINSTALL>"), " ");
+    expect_letters_beside_their_paths(terminal, conflict);
+    // The conflict letter keeps its colour: bold yellow.
+    tui::Cell letter = terminal.cell(terminal.find_text(conflict).first, menus::col(3));
+    EXPECT_EQ(letter.fg, YELLOW);
+    EXPECT_TRUE(letter.bold);
 }
 
 // The legend stands on window rows 22 to 25 from column 65; no list row may
@@ -168,6 +217,12 @@ TEST(OrimUninstall, LongPathsStayAboveTheLegendAndTheChosenPathIsCutBeforeTheTag
     // The chosen path is shown by its end, and the message stops before the tag.
     const std::string &chosen = paths[3];
     ASSERT_TRUE(move_to_item(terminal, "number-3-abcdefghijklmnopq"));
+    // Its row shows the path's end after "..." up to the border; the description
+    // shows all of it over its two rows.
+    int chosenRow = terminal.find_text("number-3-abcdefghijklmnopq").first - menus::WIN_ROW;
+    ASSERT_GT(chosen.size(), 77u);
+    EXPECT_EQ(text_at(terminal, chosenRow, 7), "..." + chosen.substr(chosen.size() - 74));
+    EXPECT_EQ(text_at(terminal, 26, 1, 83) + text_at(terminal, 27, 1), "* " + chosen);
     terminal.key(Key::Space);
     ASSERT_TRUE(menus::wait_message(terminal, "Uninstall: ..."));
     std::string message = text_at(terminal, 28, 1, 68);
@@ -235,6 +290,7 @@ TEST(OrimUninstall, AFailedRemovalKeepsTheScriptsOutputUntilEnter)
     EXPECT_FALSE(terminal.screen_contains("Install Locations:"));
     terminal.key(Key::Enter);
     ASSERT_TRUE(menus::wait_message(terminal, "ERROR: Uninstall Failed."));
+    EXPECT_EQ(menus::colour_of(terminal, "ERROR: Uninstall Failed."), RED);
     EXPECT_EQ(kit.script_calls(),
               (std::vector<Call>{{"target=" + target, "gfx=all", "uninstall-orim"}}));
     // Still listed and still chosen: "<UNINSTALL>" can be taken again at once.

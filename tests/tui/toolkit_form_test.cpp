@@ -48,8 +48,19 @@ TEST(TextForm, EditingKeys)
         {"Enter keeps an unchanged text", "/opt", "", false, [](tui::Terminal &) {}, "/opt", ""},
         {"typing goes after the text", "/opt", "", false, [](tui::Terminal &t) { t.type("/orim"); },
          "/opt/orim", ""},
-        {"typing past 100 characters stops at 100", "", "", false,
-         [](tui::Terminal &t) { t.type(digits(110)); }, digits(100), ""},
+        // The field keeps 100 and says so; Enter waits until the text is edited,
+        // so a text cut short is never taken for the one typed.
+        {"typing past 100 characters is refused and holds Enter until an edit", "", "", false,
+         [](tui::Terminal &t) {
+             t.type(digits(110));
+             ASSERT_TRUE(t.wait_for_text("ERROR: The field can hold at most 100 characters."));
+             t.key(tui::Key::Enter);
+             t.settle(300);
+             EXPECT_FALSE(t.exited());
+             // A full field keeps the cursor on its last character.
+             press(t, tui::Key::Backspace);
+         },
+         without(digits(100), 98), ""},
         {"Backspace deletes left of the cursor", "abc", "", false,
          [](tui::Terminal &t) {
              press(t, tui::Key::Left);

@@ -155,18 +155,20 @@ struct LargestCase {
 
 TEST(BuildInstallLine, EveryWordAtItsLargestArrivesWholeAndNothingIsDropped)
 {
+    // The device and component lists at their longest: every entry of a full item file.
+    const size_t LIST_FULL = sizeof OrimConfig::gfxList - 1;
     const std::string archs = "gfx1210,gfx1212,gfx1130,gfx1131,gfx1140,gfx1150"; // six
     const std::string allComponents = "core,libs,tools,samples,debugger,profiler,docs";
     const LargestCase cases[] = {
         {"long target, six architectures, all components", "/" + std::string(254, 't'), archs,
          allComponents},
-        {"every value fills its field", "/" + std::string(254, 't'), std::string(255, 'g'),
-         std::string(255, 'c')},
+        {"every value fills its field", "/" + std::string(254, 't'), std::string(LIST_FULL, 'g'),
+         std::string(LIST_FULL, 'c')},
         {"every value fills its field with blanks",
-         "/" + std::string(126, 'a') + " " + std::string(127, 'b'), std::string(255, ' '),
-         std::string(255, ' ')},
-        {"every character quoted the longest way", std::string(255, '\''), std::string(255, '\''),
-         std::string(255, '\'')},
+         "/" + std::string(126, 'a') + " " + std::string(127, 'b'), std::string(LIST_FULL, ' '),
+         std::string(LIST_FULL, ' ')},
+        {"every character quoted the longest way", std::string(255, '\''),
+         std::string(LIST_FULL, '\''), std::string(LIST_FULL, '\'')},
     };
     for (const LargestCase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -176,7 +178,7 @@ TEST(BuildInstallLine, EveryWordAtItsLargestArrivesWholeAndNothingIsDropped)
         ASSERT_EQ(std::string(config.orimConfig.targetPath), c.target); // the field is full
         char line[INSTALL_LINE_LENGTH];
         memset(line, '#', sizeof line);
-        build_install_line(&config, line, sizeof line);
+        EXPECT_TRUE(build_install_line(&config, line, sizeof line));
         ASSERT_LT(strlen(line), sizeof line);
         const std::vector<std::string> expected = {"orim",         "vazire",
                                                    "vazire-start", "target=" + c.target,
@@ -184,6 +186,18 @@ TEST(BuildInstallLine, EveryWordAtItsLargestArrivesWholeAndNothingIsDropped)
                                                    "nopostorim",   "gpu-access=user"};
         EXPECT_EQ(shell_words(line), expected);
     }
+}
+
+TEST(BuildInstallLine, ALineTooSmallForEveryWordIsReportedAsCut)
+{
+    OfflineConfig config = stack("/opt", "gfx942", "core");
+    const std::string whole = "orim target=/opt gfx=gfx942 compo=core nopostorim";
+    char line[64];
+    EXPECT_TRUE(build_install_line(&config, line, whole.size() + 1));
+    EXPECT_EQ(std::string(line), whole);
+    EXPECT_FALSE(build_install_line(&config, line, whole.size()));
+    // Cut inside a value word, too.
+    EXPECT_FALSE(build_install_line(&config, line, sizeof "orim target=/op"));
 }
 
 TEST(ConfigInstall, ReadsTheInstallersRecord)

@@ -122,6 +122,32 @@ TEST(RunInstallScript, RejectsAPathWithOtherCharactersWithoutRunningTheScript)
     }
 }
 
+TEST(RunInstallScript, FullListsRunWholeAndAnOverlongCommandIsRefusedNotCut)
+{
+    // Both lists at their longest, every character one the shell must see quoted.
+    const std::string full(sizeof OrimConfig::gfxList - 1, ' ');
+    OfflineConfig config = stack("/opt", full.c_str(), full.c_str());
+    {
+        scratch::Folder folder;
+        std::string script = write_script(folder, "orim-installer.sh", 0);
+        RunResult result = run(folder, config, script);
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(scratch::read_file(folder.at("argv.txt")), "[orim]\n[target=/opt]\n[gfx=" + full +
+                                                                 "]\n[compo=" + full +
+                                                                 "]\n[nopostorim]\n");
+    }
+    // A command past its room: nothing runs, nothing is cut, and the line says why.
+    scratch::Folder folder;
+    write_script(folder, "orim-installer.sh", 0);
+    std::string script =
+        folder.path() + "/" + std::string(INSTALL_COMMAND_LENGTH, '/') + "orim-installer.sh";
+    RunResult result = run(folder, config, script);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "ERROR: Install command too long. Aborting.\n");
+    EXPECT_FALSE(scratch::exists(folder.at("argv.txt")));
+}
+
 TEST(RunInstallCommand, RunsTheKitsScriptFromTheWorkingDirectory)
 {
     scratch::Folder folder;

@@ -32,8 +32,13 @@ TEST(InstallDeviceLine, NamesUpToTwoDevicesThenCountsTheRest)
         {"all", true, "Device: all"},
         {"gfx1100,gfx942,gfx90a", true, "Device: gfx1100 (+2 more)"},
         {"gfx1100,gfx942,gfx90a,gfx908,gfx906", true, "Device: gfx1100 (+4 more)"},
-        {name31 + ",x,y", true, "Device: " + name31 + " (+2 more)"},
+        // The line has 26 cells: a longer value is cut with dots, the count kept.
+        {name31 + ",x,y", true, "Device: aaaaa... (+2 more)"},
         {name32 + ",x,y,z", true, "Device: 4 devices selected"},
+        {"gfx1100,gfx942,gfx90a,gfx908,gfx906,gfx1,gfx2,gfx3,gfx4,gfx5,gfx6", true,
+         "Device: gfx1100 (+10 more)"},
+        {std::string(20, 'g') + ",gfx942", true, "Device: ggggggggggggggg..."},
+        {"gfx\x1b[1m\x01", true, "Device: gfx?[1m?"},
     };
     for (const DeviceCase &c : cases) {
         SCOPED_TRACE(c.list);
@@ -226,7 +231,7 @@ TEST_F(HeadlessScreen, SummaryAndStatusMessageLandInTheirCellsAndStopAtTheBorder
     snprintf(config.versionLines[1], sizeof config.versionLines[1], "7.0.1");
     config.orimConfig.installFound = 1;
     config.orimConfig.installStatus = 1;
-    // Two long names: the device line runs past the window's right border.
+    // Two long names: the device line would run past the window's right border.
     snprintf(config.orimConfig.gfxList, sizeof config.orimConfig.gfxList,
              "gfx1100-extended-name,gfx942-extended-name");
     ConfigInUse inUse(&config);
@@ -243,7 +248,8 @@ TEST_F(HeadlessScreen, SummaryAndStatusMessageLandInTheirCellsAndStopAtTheBorder
     EXPECT_EQ(attributes_at(12, 52), A_ITALIC | COLOR_PAIR(PAIR_WHITE));
     EXPECT_EQ(text(12, 66, 4), "yes ");
     EXPECT_EQ(attributes_at(12, 66) & A_COLOR, COLOR_PAIR(PAIR_GREEN));
-    EXPECT_EQ(text(13, 58, 26), "Device: gfx1100-extended-n");
+    // Cut before the border, and the cut is marked.
+    EXPECT_EQ(text(13, 58, 26), "Device: gfx1100-extende...");
     EXPECT_EQ(attributes_at(13, 58), A_BOLD | COLOR_PAIR(PAIR_GREEN));
     EXPECT_EQ(mvwinch(win_, 13, MAIN_WINDOW_COLS - 1), border);
     EXPECT_EQ(text(14, 0, 1), std::string(1, static_cast<char>(border & A_CHARTEXT)));

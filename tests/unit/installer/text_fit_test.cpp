@@ -133,4 +133,27 @@ TEST_F(TextFit, PathLongerThanItsRoomKeepsItsEndAfterDots)
     }
 }
 
+TEST_F(TextFit, TextLongerThanItsRoomEndsInDots)
+{
+    const FitCase cases[] = {
+        {"fits", "gfx1210 : Vela X300", 30, "gfx1210 : Vela X300", 19},
+        {"exactly the room", "gfx1210", 7, "gfx1210", 7},
+        {"one cell too long", "gfx1210,", 7, "gfx1...", 7},
+        {"control bytes count one cell each", "Vela\x1b[1m\x01\x02 X300 board", 12, "Vela?[1m?...",
+         12},
+        {"a wide character that cannot be half shown", "ab\u4e2d\u4e2dcd", 7, "ab\u4e2d...", 7},
+        {"only the dots fit", "gfx1210", 3, "...", 3},
+        {"fewer cells than the dots", "gfx1210", 2, "..", 2},
+        {"no room", "gfx1210", 0, "", 0},
+    };
+    for (const FitCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        char out[ROW_TEXT_SIZE];
+        int used = fit_text_marked_to_cells(c.text.c_str(), c.cells, out, sizeof out);
+        EXPECT_EQ(std::string(out), c.shown);
+        EXPECT_EQ(used, c.used);
+        EXPECT_LE(text_cells(out), c.cells > 0 ? c.cells : 0);
+    }
+}
+
 } // namespace

@@ -41,18 +41,23 @@ TEST(OrimComponentRules, ListJoinsChosenNamesInMenuOrder)
     }
 }
 
-TEST(OrimComponentRules, ANameThatDoesNotFitIsLeftOutWhole)
+TEST(OrimComponentRules, EveryNameOfAFullItemFileIsRecordedWhole)
 {
-    // Four names of 78 characters take 4 * 79 - 1 = 315 > 255: the fourth stays
-    // out, and a short name after it still fits.
-    std::string longName(77, 'x');
-    std::vector<std::string> storage = {longName + "1", longName + "2", longName + "3",
-                                        longName + "4", "tiny"};
+    // 61 rows of 78 characters, all chosen: nothing is dropped or cut.
+    std::vector<std::string> storage;
+    std::vector<int> chosen;
+    for (int i = 0; i < ORIM_CHOICE_ITEMS_MAX; ++i) {
+        std::string number = std::to_string(i);
+        storage.push_back(number + std::string(ORIM_CHOICE_ENTRY_MAX - number.size(), 'c'));
+        chosen.push_back(i);
+    }
     std::vector<const char *> names;
     for (const std::string &name : storage)
         names.push_back(name.c_str());
-    std::string list = component_list(names, {0, 1, 2, 3, 4});
-    EXPECT_EQ(list, storage[0] + "," + storage[1] + "," + storage[2] + ",tiny");
+    std::string expected;
+    for (const std::string &name : storage)
+        expected += (expected.empty() ? "" : ",") + name;
+    EXPECT_EQ(component_list(names, chosen), expected);
 }
 
 TEST(OrimComponentRules, LockNeedsFiveComponentsAndTheFifthChosen)

@@ -1,7 +1,10 @@
 #include "screens/orim_device_menu.h"
 
+#include "scratch.h"
+
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -21,7 +24,7 @@ struct Devices {
     }
     std::string gpu_name() const
     {
-        char out[ORIM_LIST_LENGTH];
+        char out[ORIM_NAME_LENGTH];
         orim_device_gpu_name(names.data(), flags().data(), static_cast<int>(names.size()), out);
         return out;
     }
@@ -117,35 +120,54 @@ TEST(OrimDeviceRules, GpuNameIsTrimmedOfBlanksAndTabs)
     EXPECT_EQ(devices.gpu_name(), "Tessaline T40");
 }
 
-TEST(OrimDeviceRules, ListKeepsOnlyWholeCodesWhenFull)
+TEST(OrimDeviceRules, ListHoldsEveryCodeOfAFullItemFile)
 {
-    // 31 codes of 7 characters fill 31 * 8 - 1 = 247 characters; "gfx99999"
-    // (9 more with its comma) would pass 255 and is left out whole, while a
-    // shorter code after it still fits.
+    // 61 devices, each with a code of 78 characters (as long as a whole row),
+    // all chosen: every code arrives whole. A code longer than a row names no
+    // architecture and is left out, with no part of it stored.
     std::vector<std::string> storage;
-    for (int i = 0; i < 31; ++i)
-        storage.push_back("Device (gfx" + std::to_string(1000 + i) + ")");
-    storage.push_back("Too long (gfx99999)");
-    storage.push_back("Short (all)");
+    std::vector<std::string> codes;
+    for (int i = 0; i < ORIM_CHOICE_ITEMS_MAX; ++i) {
+        std::string number = std::to_string(i);
+        codes.push_back("gfx" + number +
+                        std::string(ORIM_CHOICE_ENTRY_MAX - 3 - number.size(), 'a'));
+        storage.push_back("A device with a long name " + number + " (" + codes.back() + ")");
+    }
+    storage.push_back("Too long (gfx" + std::string(ORIM_CHOICE_ENTRY_MAX, 'z') + ")");
     std::vector<const char *> names;
     for (const std::string &name : storage)
         names.push_back(name.c_str());
+    // Devices keeps 64 flags: 62 names fit.
     Devices devices{names, std::vector<char>(names.size(), 1)};
-    std::string list = devices.list();
-    EXPECT_LE(list.size(), 255u);
-    EXPECT_EQ(list.find("gfx99999"), std::string::npos);
-    EXPECT_EQ(list.find("gfx9"), std::string::npos); // no part of it either
-    EXPECT_EQ(list.substr(list.size() - 11), "gfx1030,all");
-    // Every entry is a whole code.
-    size_t start = 0;
-    while (start < list.size()) {
-        size_t comma = list.find(',', start);
-        std::string entry = list.substr(start, comma - start);
-        EXPECT_TRUE(entry == "all" || entry.size() == 7) << entry;
-        if (comma == std::string::npos)
-            break;
-        start = comma + 1;
-    }
+    std::string expected;
+    for (const std::string &code : codes)
+        expected += (expected.empty() ? "" : ",") + code;
+    EXPECT_EQ(devices.list(), expected);
+}
+
+TEST(OrimDeviceRules, ReadLinesKeepsWholeLinesInTheMenusOrder)
+{
+    scratch::Folder folder;
+    const std::string longName = "Aurora " + std::string(100, 'n') + " (gfx1250)";
+    folder.write("items", "First (gfx1)\n\n" + longName + "\r\n\r\nLast (all)");
+    char lines[4][ORIM_DEVICE_LINE_LENGTH];
+    ASSERT_EQ(orim_device_read_lines((folder.path() + "/items").c_str(), lines, 4), 3);
+    EXPECT_STREQ(lines[0], "First (gfx1)");
+    EXPECT_EQ(lines[1], longName);
+    EXPECT_STREQ(lines[2], "Last (all)");
+    const char *names[] = {lines[1]};
+    const bool chosen[] = {true};
+    char list[ORIM_LIST_LENGTH];
+    orim_device_list(names, chosen, 1, list);
+    EXPECT_STREQ(list, "gfx1250");
+
+    // A line past the buffer keeps its start; more lines than allowed or no file fail.
+    folder.write("huge", std::string(3000, 'h') + "\nNext (gfx2)\n");
+    ASSERT_EQ(orim_device_read_lines((folder.path() + "/huge").c_str(), lines, 4), 2);
+    EXPECT_EQ(strlen(lines[0]), size_t{ORIM_DEVICE_LINE_LENGTH - 1});
+    EXPECT_STREQ(lines[1], "Next (gfx2)");
+    EXPECT_EQ(orim_device_read_lines((folder.path() + "/items").c_str(), lines, 2), -1);
+    EXPECT_EQ(orim_device_read_lines((folder.path() + "/none").c_str(), lines, 4), -1);
 }
 
 TEST(OrimDeviceRules, AllItemIsTheFirstWithAllInItsCode)

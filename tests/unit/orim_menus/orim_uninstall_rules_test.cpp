@@ -141,4 +141,31 @@ TEST(OrimUninstallRules, ChosenMessageEndsBeforeTheVersionTag)
     }
 }
 
+TEST(OrimUninstallRules, ShownPathKeepsItsEndAfterDots)
+{
+    const std::string deep = "/srv/" + std::string(100, 'd') + "/orim/core-6.4.2";
+    const struct {
+        const char *name;
+        std::string path;
+        int cells;
+        std::string shown;
+    } cases[] = {
+        {"a row that fits", "/opt/orim/core-7.0.0", ORIM_UNINSTALL_ROW_CELLS,
+         "/opt/orim/core-7.0.0"},
+        {"a long row shows the copy's folder", deep, ORIM_UNINSTALL_ROW_CELLS,
+         "..." + deep.substr(deep.size() - (ORIM_UNINSTALL_ROW_CELLS - 3))},
+        {"the description takes two rows", deep, ORIM_UNINSTALL_DESCRIPTION_CELLS, deep},
+        {"the conflict warning", deep, ORIM_CONFLICT_PATH_CELLS,
+         "..." + deep.substr(deep.size() - 27)},
+        {"a control byte is one cell", "/t/\x1b[2J/orim/core-7.0.0", ORIM_UNINSTALL_ROW_CELLS,
+         "/t/?[2J/orim/core-7.0.0"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        char out[ORIM_UNINSTALL_SHOWN_SIZE];
+        orim_uninstall_shown_path(c.path.c_str(), c.cells, out);
+        EXPECT_EQ(std::string(out), c.shown);
+    }
+}
+
 } // namespace

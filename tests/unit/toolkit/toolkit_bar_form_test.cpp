@@ -126,6 +126,44 @@ TEST(FormRules, KeyActions)
         EXPECT_EQ(form_key_action(c.key, c.arrows), c.action) << c.key << " " << c.arrows;
 }
 
+TEST(FormRules, TextKeysAndTheOverflowThatHoldsEnter)
+{
+    EXPECT_TRUE(form_key_is_text('a'));
+    EXPECT_TRUE(form_key_is_text(' '));
+    EXPECT_TRUE(form_key_is_text(0xC3)); // a byte of a UTF-8 sequence
+    EXPECT_FALSE(form_key_is_text('\n'));
+    EXPECT_FALSE(form_key_is_text(4));
+    EXPECT_FALSE(form_key_is_text(127));
+    EXPECT_FALSE(form_key_is_text(KEY_LEFT));
+    EXPECT_FALSE(form_key_is_text(KEY_RESIZE));
+
+    struct Case {
+        const char *name;
+        bool overflowed;
+        FormKeyAction action;
+        bool isText;
+        bool stored;
+        bool after;
+    };
+    const Case cases[] = {
+        {"a refused character", false, FormKeyAction::PassOn, true, false, true},
+        {"a stored character", true, FormKeyAction::PassOn, true, true, false},
+        {"a key the library does not know", true, FormKeyAction::PassOn, false, false, true},
+        {"a deletion", true, FormKeyAction::DeletePrevious, false, true, false},
+        {"a deletion with nothing to delete", true, FormKeyAction::DeletePrevious, false, false,
+         true},
+        {"deleting under the cursor", true, FormKeyAction::DeleteChar, false, true, false},
+        {"clearing", true, FormKeyAction::Clear, false, true, false},
+        {"moving the cursor", true, FormKeyAction::Left, false, true, true},
+        {"a resize", true, FormKeyAction::Redraw, false, true, true},
+        {"Enter while full", true, FormKeyAction::Finish, false, true, true},
+        {"nothing refused", false, FormKeyAction::Right, false, true, false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(form_overflow_after(c.overflowed, c.action, c.isText, c.stored), c.after)
+            << c.name;
+}
+
 // A curses screen whose output goes nowhere, so the form library runs for real.
 class FormOnScreen : public HeadlessScreen
 {

@@ -65,6 +65,31 @@ TEST(HelpMarkup, LevelsMapToBoldColourPairs)
     EXPECT_EQ(help_line_attributes(3), A_BOLD | COLOR_PAIR(7));
 }
 
+TEST(HelpMarkup, MissingFileMessageFitsItsRoomAndMarksACutPath)
+{
+    const std::string deep = "/srv/" + std::string(80, 'k') + "/orim_help";
+    const struct {
+        const char *name;
+        std::string path;
+        int cells;
+        std::string text;
+    } cases[] = {
+        {"fits whole", "./UI/orim_menus/orim_help", 79,
+         "Failed to open file ./UI/orim_menus/orim_help. Press any key to exit this menu."},
+        {"the hint gives way first", "./UI/orim_menus/orim_help", 61,
+         "Failed to open file ./UI/orim_menus/orim_help."},
+        {"then the path shows its end", deep, 61,
+         "Failed to open file ..." + deep.substr(deep.size() - 37) + "."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        char out[400];
+        help_open_error_text(c.path.c_str(), c.cells, out, sizeof out);
+        EXPECT_EQ(std::string(out), c.text);
+        EXPECT_LE(strlen(out), static_cast<size_t>(c.cells));
+    }
+}
+
 struct PageCase {
     int lines;
     int pageRows;
