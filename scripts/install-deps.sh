@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev
   dbus-daemon dbus-bin libdbus-1-3 libdbus-1-dev fwupd
   util-linux procps
+  python3-jsonschema jq # the tool tests check its JSON against schema/ and read it back
   dialog # only the start-up benchmark runs it, as its yardstick
 )
 

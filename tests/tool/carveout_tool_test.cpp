@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "carveout_fixture.h"
+#include "schema_check.h"
 #include "tool_process.h"
 
 namespace carveout_test
@@ -45,8 +46,9 @@ TEST_F(CarveoutTool, ListsTheOptionsWithTheCurrentOneMarked)
     tool_test::Result json = tool_test::run_tool({"carveout", "--json"});
     ASSERT_EQ(json.status, 0) << json.err;
     EXPECT_EQ(nlohmann::json::parse(json.out),
-              nlohmann::json::parse(R"({"current":1,"options":[{"index":0,"name":"256M"},
-                  {"index":1,"name":"512M"},{"index":2,"name":"768M"}]})"));
+              nlohmann::json::parse(R"({"schema":1,"current":1,"options":[
+                  {"index":0,"name":"256M"},{"index":1,"name":"512M"},{"index":2,"name":"768M"}]})"));
+    EXPECT_EQ(tool_test::schema_problem(json.out, "kavsmi-carveout.schema.json"), "");
 }
 
 TEST_F(CarveoutTool, SetChangesTheSettingAndDryRunSendsNothing)

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "kavsmi/cpu_monitor.h"
+#include "schema_check.h"
 #include "tests/cpu/fake_root.h"
 #include "tool_process.h"
 
@@ -66,9 +67,11 @@ TEST(EnergyTool, ReadsEveryCoreInMicrojoules)
         tool_test::Result all = tool_test::run_tool({"energy", "--json"});
         ASSERT_EQ(all.status, 0) << all.err;
         EXPECT_EQ(nlohmann::json::parse(all.out),
-                  nlohmann::json::parse(
-                      R"({"cpus":[{"cpu":0,"energy_uj":)" + std::to_string(microjoules(cpu0)) +
-                      R"(},{"cpu":1,"energy_uj":2000000},{"cpu":12,"energy_uj":250000}]})"));
+                  nlohmann::json::parse(R"({"schema":1,"cpus":[{"cpu":0,"energy_uj":")" +
+                                        std::to_string(microjoules(cpu0)) +
+                                        R"("},{"cpu":1,"energy_uj":"2000000"},)"
+                                        R"({"cpu":12,"energy_uj":"250000"}]})"));
+        EXPECT_EQ(tool_test::schema_problem(all.out, "kavsmi-energy.schema.json"), "");
 
         tool_test::Result chosen = tool_test::run_tool({"energy", "--cpu", "12", "--cpu", "1"});
         ASSERT_EQ(chosen.status, 0) << chosen.err;
@@ -102,7 +105,8 @@ TEST(EnergyTool, AveragesPowerOverTheTimeThatPassed)
         ASSERT_LT(seconds, 600.0);
         const nlohmann::json &cpus = parsed["cpus"];
         ASSERT_EQ(cpus.size(), 2u);
-        EXPECT_EQ(cpus[0]["energy_uj"], 4000000);
+        EXPECT_EQ(cpus[0]["energy_uj"], "4000000");
+        EXPECT_EQ(tool_test::schema_problem(result.out, "kavsmi-energy.schema.json"), "");
         // 3 J over the time the tool reports.
         EXPECT_DOUBLE_EQ(cpus[0]["power_w"].get<double>(), 3.0 / seconds);
         EXPECT_TRUE(cpus[1]["power_w"].is_null());
