@@ -5,10 +5,10 @@
 #include "decode_command.h"
 
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <memory>
 
-#include "common/bounded_copy.h"
 #include "kavsmi/error_catalog.h"
 #include "kavsmi/kavsmi_json.h"
 #include "kavsmi/ras_entry.h"
@@ -62,19 +62,26 @@ const error_catalog_entry_t *catalog_row(int id)
     return &error_catalog[id - 1];
 }
 
-// `where` names the record's origin in messages ("" for the command line).
+// Where a record came from, for messages: "line 12: ", or "" for the command
+// line. Only made when there is something to report.
+std::string where(unsigned long long line_number)
+{
+    return line_number == 0 ? "" : "line " + std::to_string(line_number) + ": ";
+}
+
+// `line_number` is 0 for a record from the command line.
 int read_record(const std::string_view *texts, size_t count, const Header &header,
-                const char *where, Record &record)
+                unsigned long long line_number, Record &record)
 {
     std::string problem = check_register_count(header.kind, count);
     if (!problem.empty())
-        return fail(kExitUsage, kCommand, "%s%s", where, problem.c_str());
+        return fail(kExitUsage, kCommand, "%s%s", where(line_number).c_str(), problem.c_str());
     record.count = count;
     for (size_t i = 0; i < count; ++i) {
         if (!parse_hex(texts[i], 64, record.registers[i]))
             return fail(kExitUsage, kCommand,
                         "%sregister %zu, '%s', is not a hexadecimal number of at most 16 digits",
-                        where, i, shown(texts[i]).c_str());
+                        where(line_number).c_str(), i, shown(texts[i]).c_str());
     }
     return kExitDone;
 }
@@ -85,16 +92,21 @@ struct Printer {
     FILE *output;
     std::string text; // the serialized record, reused
 
-    int print(const Record &record, const char *where)
+    int print(const Record &record, unsigned long long line_number)
     {
         JsonObject object(decode_error_info(record.registers, record.count, header.flags,
                                             header.aux, header.kind));
         if (!object)
             return fail(kExitRejected, kCommand,
-                        "%sthe registers do not decode as a kind %u record", where, header.kind);
+                        "%sthe registers do not decode as a kind %u record",
+                        where(line_number).c_str(), header.kind);
         int id = decode_error_info_afid(object.get());
         if (options.id_only) {
-            std::fprintf(output, "%d\n", id);
+            // The one output of the fast path: no format string to interpret.
+            char digits[16];
+            char *end = std::to_chars(digits, digits + sizeof digits - 1, id).ptr;
+            *end++ = '\n';
+            fwrite_unlocked(digits, 1, static_cast<size_t>(end - digits), output);
             return kExitDone;
         }
         serialize(object.get(), text);
@@ -139,6 +151,66 @@ bool is_separator(char c)
     return c == ',' || c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f' || c == '\n';
 }
 
+// What a byte of a record line is to the one-pass reader: a hexadecimal digit
+// (its value), a separator, the comment sign, or anything else.
+constexpr unsigned char kSeparator = 16, kComment = 17, kOther = 18;
+struct ByteClasses {
+    unsigned char of[256];
+    constexpr ByteClasses() : of()
+    {
+        for (unsigned i = 0; i < 256; ++i)
+            of[i] = kOther;
+        for (unsigned i = 0; i < 10; ++i)
+            of['0' + i] = static_cast<unsigned char>(i);
+        for (unsigned i = 0; i < 6; ++i) {
+            of['a' + i] = static_cast<unsigned char>(10 + i);
+            of['A' + i] = static_cast<unsigned char>(10 + i);
+        }
+        for (unsigned char c : {',', ' ', '\t', '\r', '\v', '\f', '\n'})
+            of[c] = kSeparator;
+        of[static_cast<unsigned char>('#')] = kComment;
+    }
+};
+constexpr ByteClasses kByteClasses;
+
+// The common case in one pass over the line: every register a hexadecimal
+// number that fits. Gives the count when it is so; 0 when the line is empty
+// or holds anything else, which the caller then reads again the slow way to
+// say exactly what is wrong.
+size_t read_register_line(std::string_view line, uint64_t *values, size_t capacity, bool &clean)
+{
+    const unsigned char *at = reinterpret_cast<const unsigned char *>(line.data());
+    const unsigned char *end = at + line.size();
+    size_t count = 0;
+    clean = false;
+    while (at < end) {
+        unsigned char kind = kByteClasses.of[*at];
+        if (kind == kSeparator) {
+            ++at;
+            continue;
+        }
+        if (kind == kComment)
+            break;
+        if (count == capacity)
+            return 0;
+        if (end - at > 2 && at[0] == '0' && (at[1] == 'x' || at[1] == 'X'))
+            at += 2;
+        const unsigned char *digits_start = at;
+        uint64_t value = 0;
+        unsigned char digit;
+        while (at < end && (digit = kByteClasses.of[*at]) < 16) {
+            value = (value << 4) | digit;
+            ++at;
+        }
+        size_t digits = static_cast<size_t>(at - digits_start);
+        if (digits == 0 || digits > 16 || (at < end && kByteClasses.of[*at] == kOther))
+            return 0;
+        values[count++] = value;
+    }
+    clean = true;
+    return count;
+}
+
 // One record per line; the first bad line ends the run, so a result is
 // never silently missing from the middle of the output.
 int decode_lines(Printer &printer, const Header &header, int input_fd)
@@ -165,15 +237,20 @@ int decode_lines(Printer &printer, const Header &header, int input_fd)
                         std::strerror(errno));
         if (result == LineResult::flush_failed)
             return fail(kExitFailed, "output", "writing the results failed");
-        size_t count = split_record_line(line, texts, kMaxRegisters);
-        if (count == 0)
-            continue;
-        char where[40];
-        orim::format_text(where, "line %llu: ", reader->line_number);
         Record record;
-        if (int status = read_record(texts, count, header, where, record); status != kExitDone)
-            return status;
-        if (int status = printer.print(record, where); status != kExitDone)
+        bool clean = false;
+        record.count = read_register_line(line, record.registers, kMaxRegisters, clean);
+        if (clean && record.count == 0)
+            continue;
+        if (!clean || !check_register_count(header.kind, record.count).empty()) {
+            size_t count = split_record_line(line, texts, kMaxRegisters);
+            if (count == 0)
+                continue;
+            if (int status = read_record(texts, count, header, reader->line_number, record);
+                status != kExitDone)
+                return status;
+        }
+        if (int status = printer.print(record, reader->line_number); status != kExitDone)
             return status;
         ++records;
     }
@@ -226,10 +303,10 @@ int run_decode(const DecodeOptions &options, int input_fd, FILE *output)
 
     std::vector<std::string_view> texts(options.registers.begin(), options.registers.end());
     Record record;
-    if (int status = read_record(texts.data(), texts.size(), header, "", record);
+    if (int status = read_record(texts.data(), texts.size(), header, 0, record);
         status != kExitDone)
         return status;
-    return printer.print(record, "");
+    return printer.print(record, 0);
 }
 
 } // namespace kavsmi_tool
