@@ -105,16 +105,17 @@ TEST(DecodeTool, ReadsOneRecordPerInputLine)
     for (const std::string &value : known_records()[0].arguments)
         input += value + " ";
     input += "\n\n8200000000020000,0,D200270010,0   # trailing comment\r\n";
+    input += "0X8200000000020000\t0x0\f0Xd200270010\v0#comment right after a value\n";
 
     tool_test::Result ids = run_tool({"decode", "--id"}, input);
     EXPECT_EQ(ids.status, 0) << ids.err;
-    EXPECT_EQ(ids.out, "21\n18\n");
+    EXPECT_EQ(ids.out, "21\n18\n18\n");
 
     tool_test::Result json = run_tool({"decode", "--json"}, input);
     ASSERT_EQ(json.status, 0) << json.err;
     std::vector<std::string> lines = lines_of(json.out);
-    ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(nlohmann::json::parse(lines[1])["record"],
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(nlohmann::json::parse(lines[2])["record"],
               nlohmann::json::parse(known_records()[2].record));
     EXPECT_EQ(tool_test::schema_problem(json.out, "kavsmi-decode.schema.json"), "");
 
