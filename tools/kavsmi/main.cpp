@@ -122,8 +122,8 @@ int main(int argc, char **argv)
     app.set_version_flag("--version", KAVSMI_VERSION_STRING);
     app.footer(kExitStatusHelp);
     app.require_subcommand(1);
-    // One line, like every other failure of the tool.
-    // One line, with whatever of the command line it repeats shown escaped.
+    // One line, like every other failure of the tool, with whatever of the command line it repeats
+    // shown escaped.
     app.failure_message([](const CLI::App *root, const CLI::Error &error) {
         std::string help = "kavsmi";
         for (const CLI::App *command : root->get_subcommands())
