@@ -3,6 +3,7 @@
 // an unreadable file, /dev/zero and a 100 MB line on standard input under a
 // memory limit. Each ends with its own status and one clear line on standard
 // error, nothing on standard output, and never a raw escape byte.
+#include <grp.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -37,8 +38,9 @@ struct BadInput {
     const char *input_file;             // a file on standard input instead
     size_t memory_limit_mib;            // address-space limit of the tool; 0 none
     int status;
-    std::string message;  // part of the one line
-    std::string out = ""; // what was answered before the fault
+    std::string message;      // part of the one line
+    std::string out = "";     // what was answered before the fault
+    bool as_ordinary = false; // run as an ordinary user (root reads every file)
 };
 
 // The sanitizer runtime reserves terabytes of address space up front, so an
@@ -82,14 +84,17 @@ protected:
         tool_test::ToolProcess tool;
         if (c.input_file != nullptr)
             tool.set_input_file(c.input_file);
-        // The unreadable file stays readable to root, so root gives up its
-        // rights first; the memory limit comes last.
+        // Root gives up its rights first where a case needs it; the memory
+        // limit comes last.
         ASSERT_TRUE(tool.start(arguments, c.input, {}, [&c] {
-            if (geteuid() == 0 && (setgid(kNobody) != 0 || setuid(kNobody) != 0))
+            if (c.as_ordinary && geteuid() == 0 &&
+                (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0))
                 return false;
             return limit_memory(c.memory_limit_mib);
         })) << c.name;
         tool_test::Result result = tool.finish();
+        ASSERT_NE(result.status, 127) << c.name << ": the tool could not be started"
+                                      << (c.as_ordinary ? " by an ordinary user" : "");
         EXPECT_EQ(result.status, c.status) << c.name << ": " << result.err;
         EXPECT_NE(result.err.find(c.message), std::string::npos) << c.name << ": " << result.err;
         EXPECT_EQ(tool_test::lines_of(result.err).size(), 1u) << c.name << ": " << result.err;
@@ -352,7 +357,9 @@ TEST_F(BadInputTool, Telemetry)
          nullptr,
          0,
          5,
-         "Permission denied; run as root or make the file readable"},
+         "Permission denied; run as root or make the file readable",
+         "",
+         true},
         {"/dev/zero as the file",
          {"telemetry", "/dev/zero"},
          "",
