@@ -10,6 +10,7 @@ packages=(
   dbus-daemon dbus-bin libdbus-1-3 libdbus-1-dev fwupd
   util-linux procps
   debhelper dpkg-dev fakeroot lintian abigail-tools scdoc bash-completion # packages, ABI, manual
+  python3-jsonschema jq # the tool tests check its JSON against schema/ and read it back
   dialog # only the start-up benchmark runs it, as its yardstick
 )
 

@@ -47,8 +47,8 @@ namespace kav::smi
 KAVSMI_API kavsmi_status_t fwupd_get_carveout_info(kavsmi_uma_carveout_info_t *info);
 
 /* Asks the daemon to set the carveout to the option at `index` (an `index`
- * from fwupd_get_carveout_info). With KAVSMI_DRY_RUN set to exactly "1" every
- * check runs but nothing is sent.
+ * from fwupd_get_carveout_info). With KAVSMI_DRY_RUN set to anything but an
+ * empty text or "0" every check runs but nothing is sent.
  * 0 set, or already set; 1 index out of range; 2 as for the read;
  * 7 the setting has no name, the request could not be built, the daemon
  * failed or did not answer within 30 s; 10 read-only setting or the daemon

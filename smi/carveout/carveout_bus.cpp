@@ -291,10 +291,12 @@ bool GetSettings(const Dbus &dbus, DBusConnection *connection, std::vector<BiosS
     return true;
 }
 
+// Read like KAVSMI_LOG: a user who writes "yes" or "true" means a dry run,
+// and firmware must not change because the word was not "1".
 bool DryRunRequested()
 {
     const char *value = std::getenv("KAVSMI_DRY_RUN");
-    return value != nullptr && std::strcmp(value, "1") == 0;
+    return value != nullptr && value[0] != '\0' && std::strcmp(value, "0") != 0;
 }
 
 // Builds SetBiosSettings with its one a{ss} argument holding key -> value.

@@ -117,8 +117,11 @@ TEST_F(FwupdCarveout, DryRunSendsNothing)
     EXPECT_EQ(CurrentValue(kCarveout), "512M");
     // The checks still run.
     EXPECT_EQ(kav::smi::fwupd_set_carveout(3), KAVSMI_STATUS_INVALID_ARGUMENT);
-    // Any other value is a real change.
+    // A word means a dry run too; only "0" (or empty) is a real change.
     setenv("KAVSMI_DRY_RUN", "true", 1);
+    EXPECT_EQ(kav::smi::fwupd_set_carveout(0), KAVSMI_STATUS_SUCCESS);
+    EXPECT_EQ(CurrentValue(kCarveout), "512M");
+    setenv("KAVSMI_DRY_RUN", "0", 1);
     EXPECT_EQ(kav::smi::fwupd_set_carveout(0), KAVSMI_STATUS_SUCCESS);
     EXPECT_EQ(CurrentValue(kCarveout), "256M");
 }

@@ -191,7 +191,7 @@ class StandInDryRun : public StandInCarveout, public ::testing::WithParamInterfa
 {
 };
 
-TEST_P(StandInDryRun, OnlyExactlyOneSuppressesTheChange)
+TEST_P(StandInDryRun, AnythingButEmptyOrZeroSuppressesTheChange)
 {
     StartStandIn("accept");
     if (GetParam().value != nullptr)
@@ -207,8 +207,10 @@ INSTANTIATE_TEST_SUITE_P(
     Values, StandInDryRun,
     ::testing::Values(DryRunCase{"unset", nullptr, true}, DryRunCase{"one", "1", false},
                       DryRunCase{"empty", "", true}, DryRunCase{"zero", "0", true},
-                      DryRunCase{"eleven", "11", true}, DryRunCase{"true", "true", true},
-                      DryRunCase{"one_space", "1 ", true}),
+                      DryRunCase{"eleven", "11", false}, DryRunCase{"true", "true", false},
+                      DryRunCase{"yes", "yes", false}, DryRunCase{"one_space", "1 ", false},
+                      DryRunCase{"zero_space", "0 ", false},
+                      DryRunCase{"double_zero", "00", false}),
     [](const ::testing::TestParamInfo<DryRunCase> &case_info) {
         return std::string(case_info.param.label);
     });

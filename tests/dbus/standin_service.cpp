@@ -228,6 +228,9 @@ bool Answer(DBusConnection *connection, DBusMessage *call, const std::string &sc
         if (scenario == "permission-denied")
             reply =
                 dbus_message_new_error(call, "com.example.Firmware.PermissionDenied", "Refused");
+        else if (scenario == "failed-set")
+            reply = dbus_message_new_error(call, "com.example.Firmware.Internal",
+                                           "the attribute could not be written");
         else
             reply = dbus_message_new_method_return(call);
     } else if (dbus_message_get_type(call) == DBUS_MESSAGE_TYPE_METHOD_CALL) {

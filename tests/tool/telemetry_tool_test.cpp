@@ -1,14 +1,26 @@
-// kavsmi telemetry as a process, on snapshot files written by the tests'
-// snapshot builder: every category in a table and in JSON, a chosen
-// category, and rejected snapshots that end with the parser's reason.
+// kavsmi telemetry as a process, on snapshots written by the tests' snapshot
+// builder: every category in a table and in JSON (checked against its schema,
+// 64-bit values read back through jq), a chosen category, a snapshot through a
+// pipe or a FIFO, and rejected snapshots that end with the parser's reason in
+// one line.
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "schema_check.h"
 #include "scratch.h"
 #include "snapshot_builder.h"
 #include "tool_process.h"
@@ -60,18 +72,22 @@ TEST_F(TelemetryTool, PrintsEveryCategoryTheSnapshotHoldsAsJson)
     const nlohmann::json &categories = parsed["categories"];
     ASSERT_EQ(categories.size(), 2u);
 
+    EXPECT_EQ(parsed["schema"], 1);
+    EXPECT_EQ(tool_test::schema_problem(result.out, "kavsmi-telemetry.schema.json"), "");
+
     const nlohmann::json &links = categories[0];
     EXPECT_EQ(links["category"], 0);
     EXPECT_EQ(links["attribute"], 0x21);
-    EXPECT_EQ(links["header_value"], 0xABCD);
-    EXPECT_EQ(links["timestamp_seconds"], 1234);
+    EXPECT_EQ(links["header_value"], "0xabcd");
+    EXPECT_EQ(links["timestamp_seconds"], "1234");
     EXPECT_EQ(links["timestamp_nanoseconds"], 567000000);
     ASSERT_EQ(links["instances"].size(), 2u);
     EXPECT_EQ(links["instances"][1]["name"], "dlox5");
     EXPECT_EQ(links["instances"][1]["number"], 5);
     // Values are marked (instance << 16) | item by the builder; ids 0x1000 + item.
     EXPECT_EQ(links["instances"][1]["items"],
-              nlohmann::json::parse(R"([{"id":4096,"value":131072},{"id":4097,"value":131073}])"));
+              nlohmann::json::parse(
+                  R"([{"id":"0x1000","value":"131072"},{"id":"0x1001","value":"131073"}])"));
 
     const nlohmann::json &ports = categories[1];
     EXPECT_EQ(ports["category"], 3);
@@ -79,7 +95,70 @@ TEST_F(TelemetryTool, PrintsEveryCategoryTheSnapshotHoldsAsJson)
     for (const nlohmann::json &instance : ports["instances"])
         names.push_back(instance["name"]);
     EXPECT_EQ(names, (std::vector<std::string>{"netport0", "netport1", "netport2", "netport3"}));
-    EXPECT_EQ(ports["instances"][3]["items"][2]["value"], (4u << 16) | 2u);
+    EXPECT_EQ(ports["instances"][3]["items"][2]["value"], "262146");
+}
+
+// Values beyond 2^53 come through a JSON reader that holds numbers as
+// doubles (jq 1.6 does) digit for digit.
+TEST_F(TelemetryTool, SixtyFourBitValuesSurviveAJsonReader)
+{
+    snapshot::Shape shape;
+    for (auto &category : shape.categories)
+        category.present = false;
+    shape.categories[2] = snapshot::category_with(2, {{1, 0}});
+    shape.categories[2].ids = {0xFFFFFFFFFFFFFFF1ull, 0x20000000000001ull};
+    shape.categories[2].stream = {
+        snapshot::data_tlv(1, 0, {18446744073709551601ull, 9007199254740993ull})};
+    shape.categories[2].header_value = 0xFEDCBA9876543211ull;
+    shape.categories[2].timestamp_ms = 18446744073709551615ull;
+    tool_test::Result result = run_tool({"telemetry", write_snapshot(shape), "--json"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(tool_test::schema_problem(result.out, "kavsmi-telemetry.schema.json"), "");
+    const std::string items = ".categories[0].instances[0].items";
+    EXPECT_EQ(tool_test::jq_text(result.out, items + "[0].value"), "18446744073709551601");
+    EXPECT_EQ(tool_test::jq_text(result.out, items + "[1].value"), "9007199254740993");
+    EXPECT_EQ(tool_test::jq_text(result.out, items + "[0].id"), "0xfffffffffffffff1");
+    EXPECT_EQ(tool_test::jq_text(result.out, items + "[1].id"), "0x20000000000001");
+    EXPECT_EQ(tool_test::jq_text(result.out, ".categories[0].header_value"), "0xfedcba9876543211");
+    EXPECT_EQ(tool_test::jq_text(result.out, ".categories[0].timestamp_seconds"),
+              "18446744073709551");
+    EXPECT_EQ(tool_test::jq_text(result.out, ".categories[0].timestamp_nanoseconds"), "615000000");
+}
+
+// `ssh node cat snapshot | kavsmi telemetry -`, and a FIFO with a writer.
+TEST_F(TelemetryTool, ReadsASnapshotThroughAPipeOrAFifo)
+{
+    std::vector<unsigned char> bytes = snapshot::build(two_categories()).bytes;
+    std::string snapshot_text(bytes.begin(), bytes.end());
+    std::string file = write_snapshot(two_categories());
+    tool_test::Result from_file = run_tool({"telemetry", file});
+    ASSERT_EQ(from_file.status, 0) << from_file.err;
+
+    tool_test::Result piped = run_tool({"telemetry", "-"}, snapshot_text);
+    EXPECT_EQ(piped.status, 0) << piped.err;
+    EXPECT_EQ(piped.out, from_file.out);
+
+    // The writer is this process, holding the FIFO open for reading and
+    // writing so the snapshot waits in the FIFO before the tool opens it. Once
+    // the tool has taken every byte, the writer leaves and the tool sees the end.
+    std::string fifo = scratch_.path() + "/snapshot.fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    int writer = open(fifo.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(writer, 0) << std::strerror(errno);
+    ASSERT_LE(bytes.size(), 65536u) << "the snapshot must fit in the FIFO's buffer";
+    ASSERT_EQ(write(writer, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    tool_test::ToolProcess tool;
+    ASSERT_TRUE(tool.start({"telemetry", fifo, "--json"}));
+    int waiting = 1;
+    for (int tries = 0; tries < 2000 && waiting > 0; ++tries) {
+        ASSERT_EQ(ioctl(writer, FIONREAD, &waiting), 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(waiting, 0) << "the tool did not read the FIFO";
+    ASSERT_EQ(close(writer), 0);
+    tool_test::Result through_fifo = tool.finish();
+    EXPECT_EQ(through_fifo.status, 0) << through_fifo.err;
+    EXPECT_EQ(nlohmann::json::parse(through_fifo.out)["categories"].size(), 2u);
 }
 
 TEST_F(TelemetryTool, PrintsATableOfTheCategoriesAskedFor)
@@ -133,6 +212,7 @@ TEST_F(TelemetryTool, ARejectedSnapshotPrintsTheParserReasonAndExits3)
         tool_test::Result result = run_tool(arguments);
         EXPECT_EQ(result.status, 3) << c.name << ": " << result.err;
         EXPECT_NE(result.err.find(c.reason), std::string::npos) << c.name << ": " << result.err;
+        EXPECT_EQ(tool_test::lines_of(result.err).size(), 1u) << c.name << ": " << result.err;
         EXPECT_TRUE(result.out.empty()) << c.name;
     }
 

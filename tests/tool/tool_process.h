@@ -1,7 +1,8 @@
-// Runs the kavsmi tool as a process, the way a shell would: arguments, text on
-// standard input, extra environment, and both output streams collected. A
-// started process can also be watched while it runs (a line on standard
-// error, then a signal) before it is finished.
+// Runs the kavsmi tool (or another program) as a process, the way a shell
+// would: arguments, text or a file on standard input, extra environment, and
+// both output streams collected. A started process can also be watched while
+// it runs (a line on standard error or standard output, input fed a piece at
+// a time, a signal) before it is finished.
 #ifndef KAVSMI_TESTS_TOOL_TOOL_PROCESS_H
 #define KAVSMI_TESTS_TOOL_TOOL_PROCESS_H
 
@@ -11,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <functional>
@@ -43,6 +45,27 @@ public:
                 close(fd);
     }
 
+    // Runs this program instead of the tool.
+    void set_program(const std::string &program) { program_ = program; }
+    // Standard input comes from this file instead of the text given to start.
+    void set_input_file(const std::string &path) { input_file_ = path; }
+    // Standard input stays open after the text given to start; more comes
+    // through feed() until end_input().
+    void keep_input_open() { keep_input_open_ = true; }
+
+    void feed(const std::string &text)
+    {
+        pending_input_.erase(0, input_written_);
+        input_written_ = 0;
+        pending_input_ += text;
+    }
+    void end_input()
+    {
+        keep_input_open_ = false;
+        if (input_written_ == pending_input_.size())
+            close_input();
+    }
+
     // `before_exec` runs in the child just before the tool starts (for
     // example to give up root); a false result ends the child with 126.
     bool start(const std::vector<std::string> &arguments, const std::string &input = "",
@@ -54,7 +77,7 @@ public:
             pipe2(err_pipe, O_CLOEXEC) != 0)
             return false;
         std::vector<char *> argv;
-        std::string program = KAVSMI_TOOL_PATH;
+        std::string program = program_;
         argv.push_back(program.data());
         std::vector<std::string> copies = arguments;
         for (std::string &argument : copies)
@@ -64,7 +87,10 @@ public:
         if (pid_ < 0)
             return false;
         if (pid_ == 0) {
-            if (dup2(in_pipe[0], 0) < 0 || dup2(out_pipe[1], 1) < 0 || dup2(err_pipe[1], 2) < 0)
+            int stdin_source = in_pipe[0];
+            if (!input_file_.empty() && (stdin_source = open(input_file_.c_str(), O_RDONLY)) < 0)
+                _exit(126);
+            if (dup2(stdin_source, 0) < 0 || dup2(out_pipe[1], 1) < 0 || dup2(err_pipe[1], 2) < 0)
                 _exit(126);
             for (const std::string &entry : environment)
                 putenv(const_cast<char *>(entry.c_str()));
@@ -83,10 +109,25 @@ public:
         out_ = out_pipe[0];
         err_ = err_pipe[0];
         pending_input_ = input;
-        if (pending_input_.empty())
+        input_written_ = 0;
+        if (pending_input_.empty() && !keep_input_open_)
             close_input();
         return true;
     }
+
+    // Reads until standard output holds `count` line ends; false when the
+    // streams end first.
+    bool wait_for_output_lines(size_t count)
+    {
+        while (static_cast<size_t>(std::count(result_.out.begin(), result_.out.end(), '\n')) <
+               count) {
+            if (!pump())
+                return false;
+        }
+        return true;
+    }
+
+    const std::string &output_so_far() const { return result_.out; }
 
     // Reads until standard error holds `text`; false when the streams end first.
     bool wait_for_error_text(const std::string &text)
@@ -103,6 +144,7 @@ public:
     // Feeds the rest of the input, reads both streams to their end and reaps.
     Result finish()
     {
+        end_input();
         while (pump()) {
         }
         int status = 0;
@@ -126,7 +168,8 @@ private:
     {
         if (out_ < 0 && err_ < 0)
             return false;
-        pollfd fds[3] = {{out_, POLLIN, 0}, {err_, POLLIN, 0}, {in_, POLLOUT, 0}};
+        bool want_input = in_ >= 0 && input_written_ < pending_input_.size();
+        pollfd fds[3] = {{out_, POLLIN, 0}, {err_, POLLIN, 0}, {want_input ? in_ : -1, POLLOUT, 0}};
         if (poll(fds, 3, -1) < 0)
             return errno == EINTR;
         std::string *sinks[2] = {&result_.out, &result_.err};
@@ -143,19 +186,26 @@ private:
                 *ends[i] = -1;
             }
         }
-        if (in_ >= 0 && fds[2].revents != 0) {
-            ssize_t put = write(in_, pending_input_.data(), pending_input_.size());
+        if (want_input && fds[2].revents != 0) {
+            // An offset, not an erase: a 100 MB input would be moved for every piece.
+            ssize_t put = write(in_, pending_input_.data() + input_written_,
+                                pending_input_.size() - input_written_);
             if (put > 0)
-                pending_input_.erase(0, static_cast<size_t>(put));
-            if ((put < 0 && errno != EAGAIN) || pending_input_.empty())
+                input_written_ += static_cast<size_t>(put);
+            bool all_written = input_written_ == pending_input_.size();
+            if ((put < 0 && errno != EAGAIN) || (all_written && !keep_input_open_))
                 close_input();
         }
         return true;
     }
 
+    std::string program_ = KAVSMI_TOOL_PATH;
+    std::string input_file_;
+    bool keep_input_open_ = false;
     pid_t pid_ = -1;
     int in_ = -1, out_ = -1, err_ = -1;
     std::string pending_input_;
+    size_t input_written_ = 0;
     Result result_;
 };
 

@@ -4,14 +4,15 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 namespace kavsmi_tool
 {
 
 struct CarveoutOptions {
-    bool json = false;    // list as JSON
+    bool json = false;    // JSON output
     bool set = false;     // "carveout set INDEX"
-    uint32_t index = 0;   // the option to set
+    std::string index;    // the option to set, decimal digits only
     bool dry_run = false; // check everything, send nothing
 };
 

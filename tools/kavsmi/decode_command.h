@@ -2,9 +2,11 @@
 #ifndef KAVSMI_TOOL_DECODE_COMMAND_H
 #define KAVSMI_TOOL_DECODE_COMMAND_H
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kavsmi_tool
@@ -19,18 +21,17 @@ struct DecodeOptions {
     bool json = false;      // --json
 };
 
-// Reads a hexadecimal number, "0x" optional, that fits in `bits` bits.
-bool parse_hex(const std::string &text, unsigned bits, uint64_t &value);
-
-// Splits one input line into register texts: blanks or commas separate them,
-// and a '#' starts a comment that runs to the end of the line.
-std::vector<std::string> split_record_line(const std::string &line);
+// Splits one input line in place into register texts: blanks or commas
+// separate them, and a '#' starts a comment that runs to the end of the line.
+// Stores at most `capacity` of them in `texts`; returns how many the line holds.
+size_t split_record_line(std::string_view line, std::string_view *texts, size_t capacity);
 
 // The register count a record of `kind` may have: empty when it is fine,
 // otherwise the sentence that says what is expected.
 std::string check_register_count(uint16_t kind, size_t count);
 
-int run_decode(const DecodeOptions &options, FILE *input, FILE *output);
+// Reads the records from `input_fd` when the options hold none.
+int run_decode(const DecodeOptions &options, int input_fd, FILE *output);
 
 } // namespace kavsmi_tool
 

@@ -15,6 +15,9 @@
 #include <limits>
 
 #include "kavsmi/cpu_monitor.h"
+#include "number_text.h"
+#include "output.h"
+#include "shown_text.h"
 #include "tool_status.h"
 
 namespace kavsmi_tool
@@ -23,6 +26,8 @@ namespace
 {
 
 constexpr const char *kCommand = "energy";
+constexpr double kShortestInterval = 0.001;
+constexpr double kLongestInterval = 86400;
 
 volatile sig_atomic_t stop_waiting = 0;
 
@@ -151,15 +156,15 @@ void print_text(const std::vector<uint32_t> &cpus, const std::vector<uint64_t> &
 void print_json(const std::vector<uint32_t> &cpus, const std::vector<uint64_t> &energy,
                 const std::vector<uint64_t> *before, double seconds, FILE *output)
 {
-    std::fputc('{', output);
+    std::fprintf(output, "{\"schema\":%d,", kJsonSchemaVersion);
     if (before != nullptr && seconds > 0)
         std::fprintf(output, "\"seconds\":%.17g,", seconds);
     else if (before != nullptr)
         std::fputs("\"seconds\":null,", output);
     std::fputs("\"cpus\":[", output);
     for (size_t i = 0; i < cpus.size(); ++i) {
-        std::fprintf(output, "%s{\"cpu\":%u,\"energy_uj\":%" PRIu64, i == 0 ? "" : ",", cpus[i],
-                     energy[i]);
+        std::fprintf(output, "%s{\"cpu\":%u,\"energy_uj\":%s", i == 0 ? "" : ",", cpus[i],
+                     json_decimal(energy[i]).c_str());
         if (before != nullptr) {
             std::optional<double> watts = average_watts((*before)[i], energy[i], seconds);
             if (watts)
@@ -170,6 +175,32 @@ void print_json(const std::vector<uint32_t> &cpus, const std::vector<uint64_t> &
         std::fputc('}', output);
     }
     std::fputs("]}\n", output);
+}
+
+// The CPUs asked for, in the order given, each once.
+int read_cpus(const std::vector<std::string> &texts, std::vector<uint32_t> &cpus)
+{
+    for (const std::string &text : texts) {
+        uint64_t cpu = 0;
+        if (!parse_decimal(text, UINT32_MAX, cpu))
+            return fail(kExitUsage, kCommand,
+                        "--cpu '%s' is not a CPU number: give decimal digits, as listed under "
+                        "/dev/cpu",
+                        shown(text).c_str());
+        if (std::find(cpus.begin(), cpus.end(), cpu) == cpus.end())
+            cpus.push_back(static_cast<uint32_t>(cpu));
+    }
+    return kExitDone;
+}
+
+int read_interval(const std::string &text, double &seconds)
+{
+    if (!parse_seconds(text, seconds) || seconds < kShortestInterval || seconds > kLongestInterval)
+        return fail(kExitUsage, kCommand,
+                    "--interval '%s' is not a time in seconds from 0.001 to 86400 "
+                    "(decimal digits with an optional fraction)",
+                    shown(text).c_str());
+    return kExitDone;
 }
 
 } // namespace
@@ -183,6 +214,13 @@ std::optional<double> average_watts(uint64_t first_uj, uint64_t second_uj, doubl
 
 int run_energy(const EnergyOptions &options, FILE *output)
 {
+    std::vector<uint32_t> cpus;
+    if (int status = read_cpus(options.cpus, cpus); status != kExitDone)
+        return status;
+    double interval = 0;
+    if (options.interval && read_interval(*options.interval, interval) != kExitDone)
+        return kExitUsage;
+
     int file_kind;
     if (find_msr_safe() == 0)
         file_kind = KAVSMI_FILE_MSR_SAFE;
@@ -193,7 +231,6 @@ int run_energy(const EnergyOptions &options, FILE *output)
                     "no MSR access (" KAVSMI_MSR_ROOT "/0/msr is missing); load the msr module "
                     "(modprobe msr) and run as root");
 
-    std::vector<uint32_t> cpus = options.cpus;
     if (cpus.empty()) {
         if (int error = list_cpus(cpus); error != 0)
             return fail(kExitUnavailable, kCommand, "cannot list " KAVSMI_MSR_ROOT ": %s",
@@ -204,7 +241,7 @@ int run_energy(const EnergyOptions &options, FILE *output)
     double started = now_seconds();
     if (int status = sample(file_kind, cpus, first); status != kExitDone)
         return status;
-    if (options.interval <= 0) {
+    if (!options.interval) {
         if (options.json)
             print_json(cpus, first, nullptr, 0, output);
         else
@@ -212,7 +249,7 @@ int run_energy(const EnergyOptions &options, FILE *output)
         return kExitDone;
     }
 
-    if (int error = wait_interval(options.interval); error != 0)
+    if (int error = wait_interval(interval); error != 0)
         return fail(kExitFailed, kCommand, "cannot wait for Ctrl+C: %s", std::strerror(error));
     std::vector<uint64_t> second;
     double seconds = now_seconds() - started;

@@ -6,14 +6,15 @@
 #include <cstdint>
 #include <cstdio>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace kavsmi_tool
 {
 
 struct EnergyOptions {
-    std::vector<uint32_t> cpus; // empty: every CPU with an MSR device
-    double interval = 0;        // seconds; 0: one reading, no power figure
+    std::vector<std::string> cpus;       // decimal; empty: every CPU with an MSR device
+    std::optional<std::string> interval; // seconds; none: one reading, no power figure
     bool json = false;
 };
 

@@ -1,5 +1,7 @@
 #include "output.h"
 
+#include <cinttypes>
+
 #include "common/bounded_copy.h"
 
 namespace kavsmi_tool
@@ -22,6 +24,20 @@ std::string json_quote(const std::string &text)
     }
     quoted += '"';
     return quoted;
+}
+
+std::string json_decimal(uint64_t value)
+{
+    char text[32];
+    orim::format_text(text, "\"%" PRIu64 "\"", value);
+    return text;
+}
+
+std::string json_hex(uint64_t value)
+{
+    char text[32];
+    orim::format_text(text, "\"0x%" PRIx64 "\"", value);
+    return text;
 }
 
 } // namespace kavsmi_tool

@@ -1,4 +1,5 @@
-// kavsmi telemetry: a snapshot file in, each category's instances and items out.
+// kavsmi telemetry: a snapshot (a file, a FIFO or standard input) in, each category's instances and
+// items out.
 #ifndef KAVSMI_TOOL_TELEMETRY_COMMAND_H
 #define KAVSMI_TOOL_TELEMETRY_COMMAND_H
 
@@ -10,8 +11,8 @@ namespace kavsmi_tool
 {
 
 struct TelemetryOptions {
-    std::string file;
-    std::vector<unsigned> categories; // empty: every category the snapshot holds
+    std::string file;                    // "-": standard input
+    std::vector<std::string> categories; // decimal 0 to 7; empty: every category it holds
     bool json = false;
 };
 
