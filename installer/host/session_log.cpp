@@ -175,8 +175,10 @@ bool session_log_open(const char *logsFolder)
             continue;
         gLogFd = open_in(fallback, &error);
         if (gLogFd >= 0) {
-            orim::format_text(gNotice, "Cannot write %s/%s (%s); log in %s", logsFolder,
-                              SESSION_LOG_NAME, strerror(firstError), gLogPath);
+            // Short enough for the message line; the reason goes into the log.
+            orim::format_text(gNotice, "Cannot write %s/; log in %s", logsFolder, gLogPath);
+            session_log_event("note: cannot write %s/%s (%s)", folder, SESSION_LOG_NAME,
+                              strerror(firstError));
             return true;
         }
     }

@@ -119,11 +119,13 @@ TEST_F(SessionLog, AnUnwritableLogsFolderFallsBackToTmpdirAndSaysSo)
     kit_.write("logs", "not a folder\n");
     ASSERT_TRUE(session_log_open(kit_.at("logs").c_str()));
     EXPECT_EQ(std::string(session_log_path()), tmp.at("orim_ui.log"));
-    EXPECT_EQ(std::string(session_log_notice()), "Cannot write " + kit_.at("logs") +
-                                                     "/orim_ui.log (Not a directory); log in " +
-                                                     tmp.at("orim_ui.log"));
+    EXPECT_EQ(std::string(session_log_notice()),
+              "Cannot write " + kit_.at("logs") + "/; log in " + tmp.at("orim_ui.log"));
     session_log_event("start: elsewhere");
-    EXPECT_EQ(lines_of(tmp.at("orim_ui.log")).size(), 1u);
+    std::vector<std::string> lines = lines_of(tmp.at("orim_ui.log"));
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].substr(20),
+              " note: cannot write " + kit_.at("logs") + "/orim_ui.log (Not a directory)");
 }
 
 TEST(SessionLogText, StampsAreUtcCalendarTime)
