@@ -10,6 +10,7 @@ packages=(
   dbus-daemon dbus-bin libdbus-1-3 libdbus-1-dev fwupd
   util-linux procps
   dialog # only the start-up benchmark runs it, as its yardstick
+  ansible-core # the example playbook's test runs it against localhost
 )
 
 missing=()
