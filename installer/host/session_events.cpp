@@ -31,9 +31,13 @@ void session_log_start(const OfflineConfig *config, const char *how)
                           gpus.gpus[i].deviceId, gpus.gpus[i].gfxArch);
         orim::append_text(gpuText, one);
     }
+    char detection[64];
+    if (gpus.detectionRan)
+        orim::format_text(detection, " (detection script status %d)", gpus.detectStatus);
+    else
+        orim::copy_text(detection, " (the detection script did not run)");
     session_log_event("start: orim_ui %s, %s, %s; %d GPU(s) detected%s%s", version_tag(config).text,
-                      how, terminal, total, gpuText,
-                      gpus.detectionRan ? "" : " (the detection script did not run)");
+                      how, terminal, total, gpuText, detection);
 }
 
 void session_log_orim_status(const OrimConfig *config, const char *stackVersion, long milliseconds)

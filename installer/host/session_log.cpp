@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -287,6 +288,17 @@ void session_log_run(const SessionRun &run)
     session_log_event("run (%s): %s%s; %s; %ld ms; standard error to %s",
                       modes[static_cast<int>(run.mode)], words, whole ? "" : " ...", end,
                       run.milliseconds, run.errorsTo != nullptr ? run.errorsTo : "the terminal");
+}
+
+void session_log_shell(const char *command, int waitStatus, long milliseconds, const char *errorsTo)
+{
+    const char *argv[] = {"sh", "-c", command, nullptr};
+    int status = -1;
+    if (waitStatus != -1 && WIFEXITED(waitStatus))
+        status = WEXITSTATUS(waitStatus);
+    else if (waitStatus != -1 && WIFSIGNALED(waitStatus))
+        status = 128 + WTERMSIG(waitStatus);
+    session_log_run({argv, SessionRunMode::Quiet, true, status, false, milliseconds, errorsTo});
 }
 
 long session_log_clock_ms()

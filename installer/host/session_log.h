@@ -62,6 +62,11 @@ struct SessionRun {
 // the duration and where standard error went.
 void session_log_run(const SessionRun &run);
 
+// "run (quiet)" line of a command the shell ran (system, popen): "sh -c
+// 'COMMAND'", its end from the raw wait status (-1: it could not be waited for).
+void session_log_shell(const char *command, int waitStatus, long milliseconds,
+                       const char *errorsTo);
+
 // Milliseconds of a steady clock, for the duration of a run.
 long session_log_clock_ms();
 

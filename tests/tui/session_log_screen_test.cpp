@@ -75,14 +75,23 @@ TEST(SessionLogScreen, EveryRunVerdictAndTheEndOfASessionIsOneLine)
     std::vector<std::string> events = without_durations(unattended::events(log));
     ASSERT_FALSE(events.empty());
     EXPECT_EQ(events.front(),
-              "start: orim_ui v1.3-7.0.1, interactive, terminal 100x40, "
-              "TERM=xterm-256color; 1 GPU(s) detected: Vela X300 (0x7410, gfx1210)");
+              "start: orim_ui v1.3-7.0.1, interactive, terminal 100x40, TERM=xterm-256color; 1 "
+              "GPU(s) detected: Vela X300 (0x7410, gfx1210) (detection script status 0)");
+    // The kit's script twice, then the driver check's package queries.
     EXPECT_EQ(unattended::events_of(events, "run"),
               (std::vector<std::string>{
                   "run (quiet): ./orim-installer.sh deps=list orim; exit 0; N ms; standard error "
                   "to /dev/null",
                   "run (with the progress bar): bash ./orim-installer.sh deps=validate orim; exit "
-                  "0; N ms; standard error to logs/deps-validate-errors.log"}));
+                  "0; N ms; standard error to logs/deps-validate-errors.log",
+                  "run (quiet): sh -c 'apt list --installed 2>&1 | grep dkms  > /dev/null 2>&1'; "
+                  "exit 0; N ms; standard error to /dev/null",
+                  "run (quiet): sh -c 'apt list --installed 2>&1 | grep vazire-dkms  > /dev/null "
+                  "2>&1'; exit 1; N ms; standard error to /dev/null",
+                  "run (quiet): sh -c 'ls -d /usr/src/vazire-* 2>/dev/null | head -1'; exit 0; N "
+                  "ms; standard error to /dev/null",
+                  "run (quiet): sh -c 'dkms status 2>&1'; exit 0; N ms; standard error to its "
+                  "output, read by the installer"}));
     std::vector<std::string> verdicts = unattended::events_of(events, "verdict");
     ASSERT_EQ(verdicts.size(), 4u);
     EXPECT_EQ(verdicts[0], "verdict (dependencies): list orim: listed");
