@@ -215,7 +215,8 @@ const char *session_log_notice()
 namespace
 {
 
-void log_line(const char *prefix, const char *format, va_list arguments)
+__attribute__((format(printf, 2, 0))) void log_line(const char *prefix, const char *format,
+                                                    va_list arguments)
 {
     if (gLogFd < 0)
         return;

@@ -15,7 +15,7 @@ void save_session_answers(const OfflineConfig *config)
     char path[ANSWERS_PATH_LENGTH];
     char error[ANSWERS_FAULT_LENGTH];
     if (save_answers(config, folder, path, error)) {
-        printf("Answers saved in %s (replay: ./orim_ui --answers %s)\n", path, path);
+        printf("Answers saved in %s\n", path);
         session_log_event("answers: saved in %s", path);
     } else {
         printf("WARNING: the answers were not saved: %s\n", error);
