@@ -27,9 +27,10 @@ struct GpuList {
 
 // Pre-install choices; only the pre-install menu reads or writes them.
 struct PreConfig {
-    bool orimDeps;     // item 0: dependencies of the Orim stack
-    bool driverDeps;   // item 1: dependencies of the vazire driver
-    bool graphicsDeps; // item 2: dependencies of the graphics libraries
+    bool orimDeps;      // item 0: dependencies of the Orim stack
+    bool driverDeps;    // item 1: dependencies of the vazire driver
+    bool graphicsDeps;  // item 2: dependencies of the graphics libraries
+    bool depsValidated; // Validate Dependencies ran to its end in this session
 };
 
 enum : int { FOUND_PATH_MAX = 50, FOUND_PATH_LENGTH = 1024 };

@@ -2,6 +2,8 @@
 // the order it must happen in; every step is a named function.
 #include "host/host_detection.h"
 #include "host/install_command.h"
+#include "host/session_events.h"
+#include "host/session_log.h"
 #include "offline_config.h"
 #include "screens/driver_menu.h"
 #include "screens/main_menu.h"
@@ -9,6 +11,9 @@
 #include "screens/post_menu.h"
 #include "screens/pre_menu.h"
 #include "toolkit/terminal_setup.h"
+#include "unattended/command_line.h"
+#include "unattended/saved_session.h"
+#include "unattended/unattended_install.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -19,7 +24,8 @@ static bool has_terminal()
 {
     if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO))
         return true;
-    fprintf(stderr, "ERROR: orim_ui needs a terminal on standard input and output. Exiting.\n");
+    fprintf(stderr, "ERROR: orim_ui needs a terminal on standard input and output (for an "
+                    "unattended install: orim_ui --answers FILE). Exiting.\n");
     return false;
 }
 
@@ -28,10 +34,14 @@ static void main_loop(MenuData *mainMenu, bool *installChosen)
     bool quit = false;
     while (!quit) {
         int key = read_menu_key(mainMenu->win);
-        if (key == ERR)
-            break; // the terminal is gone: leave as with F1
+        if (key == ERR) {
+            session_log_end("the terminal is gone; nothing installed");
+            return; // leave as with F1
+        }
         main_menu_handle_key(mainMenu, key, &quit, installChosen);
     }
+    if (!*installChosen)
+        session_log_end("F1; nothing installed");
 }
 
 // The host facts that need no terminal. The detection script is only started,
@@ -98,10 +108,55 @@ static void show_main_menu(MenuData *mainMenu)
     main_menu_draw(mainMenu);
     post_menu(mainMenu->menu);
     print_menu_item_selection(mainMenu, DESCRIPTION_ROW, DESCRIPTION_COL);
+    // Said once: a log somewhere else must not go unnoticed.
+    if (session_log_notice()[0] != '\0')
+        print_menu_warning_msg(mainMenu, "%s", session_log_notice());
     wrefresh(mainMenu->win);
 }
 
-int main()
+// The kit's logs folder keeps the session log beside the script's own.
+static void start_session_log(const OfflineConfig *config, const char *how)
+{
+    (void)session_log_open("logs");
+    session_log_start(config, how);
+    session_log_watch_exit_signals();
+    session_log_end_at_exit();
+}
+
+// --help, --version and --answers; -1 when the screens are to run.
+static int run_command_line(const CommandLine &line, OfflineConfig *config,
+                            GpuDetectionRun *detection)
+{
+    if (line.help) {
+        print_usage(stdout);
+        return 0;
+    }
+    if (line.version) {
+        // The kit's version when run from one, as the screens' tag shows it.
+        if (read_version_file() == 0)
+            printf("orim_ui %s\n", version_tag(config).text);
+        else
+            printf("orim_ui (no kit VERSION file in this folder)\n");
+        return 0;
+    }
+    if (line.answersPath == nullptr)
+        return -1;
+    if (read_host_facts(config, detection) != 0) {
+        finish_host_facts(config, detection);
+        return UNATTENDED_STARTUP;
+    }
+    finish_host_facts(config, detection);
+    start_session_log(config, line.dryRun ? "dry run from answers" : "unattended");
+    if (session_log_notice()[0] != '\0')
+        fprintf(stderr, "WARNING: %s\n", session_log_notice());
+    session_log_event("answers: reading %s", line.answersPath);
+    int status = run_unattended({line.answersPath, line.dryRun}, config);
+    fflush(stdout);
+    session_log_print_path();
+    return status;
+}
+
+int main(int argc, char **argv)
 {
     static OfflineConfig offlineConfig;
     MenuData mainMenu{};
@@ -113,6 +168,15 @@ int main()
     g_pOrimConfig = &offlineConfig.orimConfig;
     g_pDriverConfig = &offlineConfig.driverConfig;
     g_pPostConfig = &offlineConfig.postConfig;
+
+    CommandLine line;
+    if (!parse_command_line(argc, argv, &line)) {
+        fprintf(stderr, "orim_ui: %s (see orim_ui --help)\n", line.fault);
+        return UNATTENDED_BAD_INPUT;
+    }
+    int status = run_command_line(line, &offlineConfig, &detection);
+    if (status >= 0)
+        return status;
 
     if (read_host_facts(&offlineConfig, &detection) != 0) {
         finish_host_facts(&offlineConfig, &detection);
@@ -136,6 +200,7 @@ int main()
         exit_error("ERROR: Failed to create the main window. Exiting.");
     create_menus(&mainMenu, mainWindow, &offlineConfig);
     finish_host_facts(&offlineConfig, &detection);
+    start_session_log(&offlineConfig, "interactive");
     show_main_menu(&mainMenu);
 
     main_loop(&mainMenu, &installChosen);
@@ -143,7 +208,11 @@ int main()
     destroy_menus(&mainMenu);
     delwin(mainWindow);
     endwin();
-    if (!installChosen)
-        return 0;
-    return run_install_command();
+    // The choices as they stood at the Enter on "< INSTALL >"; named on the plain
+    // terminal, just before the "Running:" line.
+    if (installChosen)
+        save_session_answers(&offlineConfig);
+    status = installChosen ? run_logged_install(&offlineConfig) : 0;
+    session_log_print_path();
+    return status;
 }

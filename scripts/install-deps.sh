@@ -12,6 +12,7 @@ packages=(
   debhelper dpkg-dev fakeroot lintian abigail-tools scdoc bash-completion # packages, ABI, manual
   python3-jsonschema jq # the tool tests check its JSON against schema/ and read it back
   dialog # only the start-up benchmark runs it, as its yardstick
+  ansible-core # the example playbook's test runs it against localhost
 )
 
 missing=()

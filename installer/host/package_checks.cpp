@@ -2,6 +2,7 @@
 
 #include "common/bounded_copy.h"
 #include "host/run_command.h"
+#include "host/session_log.h"
 #include "host/shell_quote.h"
 
 #include <sys/wait.h>
@@ -23,7 +24,9 @@ bool wait_status_succeeded(int status)
 // "not installed".
 int run_package_check(const char *command)
 {
+    long started = session_log_clock_ms();
     int status = system(command);
+    session_log_shell(command, status, session_log_clock_ms() - started, "/dev/null");
     if (status == -1) {
         perror("system");
         return 0;
@@ -34,7 +37,9 @@ int run_package_check(const char *command)
 // Name of the first driver source folder under /usr/src, or false.
 bool find_driver_source(char *output, size_t size)
 {
-    FILE *pipe = popen("ls -d /usr/src/vazire-* 2>/dev/null | head -1", "r");
+    const char *command = "ls -d /usr/src/vazire-* 2>/dev/null | head -1";
+    long started = session_log_clock_ms();
+    FILE *pipe = popen(command, "r");
     if (pipe == nullptr)
         return false;
     output[0] = '\0';
@@ -49,7 +54,8 @@ bool find_driver_source(char *output, size_t size)
         }
     }
     // The listing has been read; how the short pipeline ended changes nothing.
-    (void)pclose(pipe);
+    int status = pclose(pipe);
+    session_log_shell(command, status, session_log_clock_ms() - started, "/dev/null");
     return found;
 }
 
@@ -75,6 +81,7 @@ int check_dkms_status(char *output, size_t size)
     if (find_driver_source(output, size))
         return 0;
 
+    long started = session_log_clock_ms();
     FILE *pipe = popen("dkms status 2>&1", "r");
     if (pipe == nullptr) {
         perror("popen failed");
@@ -87,6 +94,8 @@ int check_dkms_status(char *output, size_t size)
     while (fgets(chunk, sizeof chunk, pipe) != nullptr)
         orim::append_text(output, size, chunk);
     int status = pclose(pipe);
+    session_log_shell("dkms status 2>&1", status, session_log_clock_ms() - started,
+                      "its output, read by the installer");
     if (status == -1) {
         perror("pclose");
         return -1;

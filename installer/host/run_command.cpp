@@ -1,6 +1,7 @@
 #include "host/run_command.h"
 
 #include "common/bounded_copy.h"
+#include "host/session_log.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -54,6 +55,7 @@ CommandResult run_command_vector(const char *program, char *const vector[], WIND
 
     KeyboardSignalHold hold;
     hold_keyboard_signals(&hold);
+    long startedMs = session_log_clock_ms();
     pid_t child = fork();
     if (child == 0) {
         child_keyboard_signals(&hold);
@@ -91,6 +93,10 @@ CommandResult run_command_vector(const char *program, char *const vector[], WIND
     // Only keys that came while the command ran say it was interrupted; the keys
     // stay held through the wait, where Ctrl+C just returns to the installer.
     result.keyboardSignal = gKeyboardSignal != 0;
+    session_log_run({vector, win != nullptr ? SessionRunMode::Visible : SessionRunMode::Quiet,
+                     result.started, result.status, result.keyboardSignal,
+                     session_log_clock_ms() - startedMs,
+                     win != nullptr ? "the terminal" : "/dev/null"});
     if (win != nullptr && pauseOnFailure && result.status != 0)
         (void)wait_for_enter(STDIN_FILENO, STDOUT_FILENO);
     (void)release_keyboard_signals(&hold);

@@ -4,6 +4,7 @@
 
 #include "host/package_checks.h"
 #include "host/run_command.h"
+#include "host/session_events.h"
 #include "screens/pre_menu.h"
 
 #include <cstring>
@@ -163,23 +164,29 @@ void driver_menu_toggle_grey_items(bool enable)
     menu_set_item_select(&menuDriver, DRIVER_ITEM_UNINSTALL, false);
 }
 
-void check_driver_install_status()
+DriverStatus check_driver_host(int family)
 {
-    DriverConfig *config = g_pDriverConfig;
     DriverProbe probe = {false, false, false, nullptr};
     char text[STATUS_TEXT_LENGTH] = "";
-
-    gDriverStatusCheck = true;
-    probe.dkmsInstalled = is_dkms_pkg_installed(g_pConfig->osFamily) != 0;
+    probe.dkmsInstalled = is_dkms_pkg_installed(family) != 0;
     if (probe.dkmsInstalled) {
-        probe.packageInstalled = is_vazire_dkms_pkg_installed(g_pConfig->osFamily) > 0;
+        probe.packageInstalled = is_vazire_dkms_pkg_installed(family) > 0;
         if (!probe.packageInstalled) {
             probe.sourceFound = check_dkms_status(text, sizeof text) == 0;
             probe.sourceText = text;
         }
     }
-
     DriverStatus result = driver_status_from_probe(probe);
+    bool isError = false;
+    session_log_driver_status(driver_status_message(result.status, &isError));
+    return result;
+}
+
+void check_driver_install_status()
+{
+    DriverConfig *config = g_pDriverConfig;
+    gDriverStatusCheck = true;
+    DriverStatus result = check_driver_host(g_pConfig->osFamily);
     config->installStatus = result.status;
     config->installBlocked = result.blocked;
     if (result.status == DRIVER_STATUS_NO_DKMS) {

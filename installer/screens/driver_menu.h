@@ -49,6 +49,10 @@ struct DriverStatus {
 
 DriverStatus driver_status_from_probe(const DriverProbe &probe);
 
+// Asks the host's package tools (dkms, the driver's dkms package, a driver source
+// folder or dkms listing) and decides; the verdict goes to the session log.
+DriverStatus check_driver_host(int family);
+
 // The message-line text for a status, and whether it is an error (the green
 // "not installed" line is not).
 const char *driver_status_message(int status, bool *isError);

@@ -7,6 +7,8 @@
 #include "host/install_path.h"
 #include "host/orim_status.h"
 #include "host/run_command.h"
+#include "host/session_events.h"
+#include "host/session_log.h"
 #include "host/text_helpers.h"
 #include "screens/orim_component_menu.h"
 #include "screens/orim_device_menu.h"
@@ -392,8 +394,10 @@ void auto_select_detected_gpu()
 void orim_menu_check_status()
 {
     OrimConfig *config = g_pOrimConfig;
+    long started = session_log_clock_ms();
     OrimStatusOutcome outcome =
         check_orim_install_status(config, stack_version(), g_pConfig->osFamily, search_wait);
+    session_log_orim_status(config, stack_version(), session_log_clock_ms() - started);
     switch (outcome) {
     case OrimStatusOutcome::NotChecked:
         return;

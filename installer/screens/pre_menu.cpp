@@ -4,6 +4,8 @@
 
 #include "common/bounded_copy.h"
 #include "host/run_command.h"
+#include "host/session_events.h"
+#include "host/session_log.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -132,6 +134,9 @@ void display_dependencies(MenuData *data)
     orim::format_text(arguments, "deps=list %s", words);
     CommandResult run = execute_cmd_result(INSTALLER_SCRIPT, arguments, nullptr);
     resume_screen_after_run(data);
+    session_log_dependencies("list", g_pPreConfig,
+                             command_outcome(run) == CommandOutcome::Succeeded ? "listed"
+                                                                               : "not listed");
     switch (command_outcome(run)) {
     case CommandOutcome::Succeeded:
         break;
@@ -168,6 +173,32 @@ void report_validate_failure(MenuData *data, const CommandResult &run, bool erro
     print_menu_err_msg(data, "Failed to validate dependencies. Exit status %d.", run.status);
 }
 
+// The verdict as the log keeps it; a validate that ran to its end is also what
+// the saved answers ask an unattended run to repeat.
+void log_validate_result(const CommandResult &run)
+{
+    char result[96];
+    switch (command_outcome(run)) {
+    case CommandOutcome::Succeeded:
+        g_pPreConfig->depsValidated = true;
+        orim::format_text(result, "%s",
+                          access(DEPS_LIST_FILE, F_OK) == 0
+                              ? "dependencies missing, listed in deps_list.txt"
+                              : "all dependencies installed");
+        break;
+    case CommandOutcome::Interrupted:
+        orim::copy_text(result, "interrupted");
+        break;
+    case CommandOutcome::NotStarted:
+        orim::copy_text(result, "not started");
+        break;
+    case CommandOutcome::Failed:
+        orim::format_text(result, "failed, exit status %d", run.status);
+        break;
+    }
+    session_log_dependencies("validate", g_pPreConfig, result);
+}
+
 void validate_dependencies(MenuData *data)
 {
     const char *slots[PRE_WORD_SLOTS];
@@ -194,6 +225,7 @@ void validate_dependencies(MenuData *data)
             (void)unlink(VALIDATE_ERRORS_FILE);
     }
     touchwin(data->win);
+    log_validate_result(run);
     switch (command_outcome(run)) {
     case CommandOutcome::Interrupted:
         // Whatever list the stopped run had begun is no answer either.
@@ -228,6 +260,8 @@ bool install_dependencies(MenuData *data)
     orim::format_text(arguments, "deps=install-only %s", words);
     CommandResult run = execute_cmd_visible(INSTALLER_SCRIPT, arguments, data->win);
     CommandOutcome outcome = command_outcome(run);
+    session_log_dependencies("install", g_pPreConfig,
+                             outcome == CommandOutcome::Succeeded ? "installed" : "not installed");
     switch (outcome) {
     case CommandOutcome::Succeeded:
         print_menu_msg(data, COLOR_PAIR(PAIR_GREEN), "All dependencies installed.");
@@ -546,6 +580,7 @@ CommandResult execute_cmd_with_progress(const char *script, const char *action, 
     CommandResult run = {false, -1, false};
     KeyboardSignalHold hold;
     hold_keyboard_signals(&hold);
+    long started = session_log_clock_ms();
     pid_t child = start_quiet_command("/bin/bash", vector, errorFd, &hold);
     if (child >= 0) {
         run.started = true;
@@ -553,6 +588,9 @@ CommandResult execute_cmd_with_progress(const char *script, const char *action, 
             wait_with_progress_bar(child, PROGRESS_PAUSE_US, false, keyboard_signal_arrived);
     }
     run.keyboardSignal = release_keyboard_signals(&hold);
+    session_log_run({vector, SessionRunMode::ProgressBar, run.started, run.status,
+                     run.keyboardSignal, session_log_clock_ms() - started,
+                     errorFd >= 0 ? VALIDATE_ERRORS_FILE : "/dev/null"});
     if (bar != nullptr)
         delwin(bar);
     return run;

@@ -228,14 +228,20 @@ TEST(MainScreen, UpAndDownPassOverSeparators)
     EXPECT_EQ(terminal.wait_exit(), 0);
 }
 
-TEST(MainScreen, F1LeavesWithStatusZeroAndPrintsNothing)
+TEST(MainScreen, F1LeavesWithStatusZeroAndPrintsOnlyTheLogPath)
 {
     tui::Terminal terminal(options_with_gpus("fixtures/gpus-1.txt"));
     ASSERT_TRUE(shows_main_menu(terminal));
     terminal.key(tui::Key::F1);
     EXPECT_EQ(terminal.wait_exit(), 0);
     std::string after = terminal.output_after_curses();
-    EXPECT_EQ(after.find_first_not_of(" \r\n"), std::string::npos) << after;
+    // Only the session log's path is said on the plain terminal.
+    size_t first = after.find_first_not_of(" \r\n");
+    size_t last = after.find_last_not_of(" \r\n");
+    ASSERT_NE(first, std::string::npos) << after;
+    EXPECT_EQ(after.substr(first, last + 1 - first),
+              "Session log: " + terminal.workdir() + "/logs/orim_ui.log")
+        << after;
 }
 
 // Redraws are seen as the title being written again after the resize.

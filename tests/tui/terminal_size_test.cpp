@@ -175,7 +175,13 @@ TEST(TerminalSizeNotice, F1OnTheNoticeInASubmenuLeavesWithStatusZero)
     EXPECT_EQ(terminal.wait_exit(), 0);
     EXPECT_TRUE(kit.calls().empty());
     std::string after = terminal.output_after_curses();
-    EXPECT_EQ(after.find_first_not_of(" \r\n"), std::string::npos) << after;
+    // Only the session log's path is said on the plain terminal.
+    size_t first = after.find_first_not_of(" \r\n");
+    size_t last = after.find_last_not_of(" \r\n");
+    ASSERT_NE(first, std::string::npos) << after;
+    EXPECT_EQ(after.substr(first, last + 1 - first),
+              "Session log: " + kit.path() + "/logs/orim_ui.log")
+        << after;
 }
 
 // A terminal that cannot place the cursor is refused before curses starts; one
