@@ -314,7 +314,25 @@ inline int current_item_row(const tui::Terminal &terminal)
     return -1;
 }
 
-// Moves the highlight onto the item showing `name`, one key at a time.
+// Rows showing the current-item mark; one once a move has been drawn whole.
+inline int current_marks(const tui::Terminal &terminal)
+{
+    int marks = 0;
+    for (int r = 3; r < 26; ++r) {
+        for (int c = 1; c < 8; ++c) {
+            tui::Cell cell = terminal.cell(row(r), col(c));
+            if (cell.text == ">" && !cell.bold && cell.bg != 4) {
+                ++marks;
+                break;
+            }
+        }
+    }
+    return marks;
+}
+
+// Moves the highlight onto the item showing `name`, one key at a time: the next
+// key once the mark stands on one other row (or a scrolled list has settled),
+// then lets the last redraw (the description row) arrive.
 inline bool move_to_item(tui::Terminal &terminal, const std::string &name)
 {
     for (int step = 0; step < 70; ++step) {
@@ -322,14 +340,24 @@ inline bool move_to_item(tui::Terminal &terminal, const std::string &name)
         int current = current_item_row(terminal);
         if (target < 0 || current < 0)
             break;
-        if (current == target)
+        if (current == target) {
+            terminal.settle();
             return true;
-        terminal.key(current < target ? tui::Key::Down : tui::Key::Up);
+        }
         std::string before = terminal.screen_text();
-        if (!terminal.wait_until([&] { return terminal.screen_text() != before; }, 3000,
-                                 "the highlight to move"))
+        terminal.key(current < target ? tui::Key::Down : tui::Key::Up);
+        // A list that scrolls keeps the mark on its row and changes the rows
+        // around it instead: that redraw has no single sign of its end.
+        bool moved = false;
+        if (!terminal.wait_until(
+                [&] {
+                    moved = current_marks(terminal) == 1 && current_item_row(terminal) != current;
+                    return moved || terminal.screen_text() != before;
+                },
+                3000, "the highlight to move"))
             break;
-        terminal.settle(100);
+        if (!moved)
+            terminal.settle();
     }
     terminal.dump_screen(("cannot reach item " + name).c_str());
     return false;
