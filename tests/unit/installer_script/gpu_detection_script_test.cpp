@@ -93,7 +93,8 @@ public:
             _exit(122);
         }
         int status = 0;
-        waitpid(child, &status, 0);
+        if (child_process::wait_bounded(child, &status) != child)
+            return {-1, "", ""};
         return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status),
                 scratch::read_file(out_path), scratch::read_file(err_path)};
     }
