@@ -18,7 +18,6 @@ namespace
 {
 
 constexpr int kWindowRow = 4; // the main window's top-left corner on the terminal
-constexpr int kWindowCol = 4;
 constexpr int kVersionTagCol = 70;
 
 tui::LaunchOptions options_with_gpus(const std::string &fixture)
