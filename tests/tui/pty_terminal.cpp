@@ -146,6 +146,27 @@ bool session_busy(int session)
     return busy;
 }
 
+// Bytes the process has taken in with read calls so far (its whole life, files
+// included); -1 when the kernel does not say.
+long long chars_read(int pid)
+{
+    char path[64];
+    snprintf(path, sizeof path, "/proc/%d/io", pid);
+    int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    char io[512];
+    ssize_t length = read(fd, io, sizeof io - 1);
+    close(fd);
+    if (length <= 0)
+        return -1;
+    io[length] = '\0';
+    long long count = -1;
+    if (sscanf(io, "rchar: %lld", &count) != 1)
+        return -1;
+    return count;
+}
+
 } // namespace
 
 std::string kit_source_dir()
@@ -233,7 +254,10 @@ void Terminal::write_to_program(const char *bytes, size_t length, void *user)
     Terminal *terminal = static_cast<Terminal *>(user);
     if (terminal->master_ < 0)
         return;
+    if (terminal->unread_sent_ == 0 && !terminal->exited_)
+        terminal->chars_read_at_send_ = chars_read(terminal->pid_);
     write_all(terminal->master_, bytes, length);
+    terminal->unread_sent_ += length;
     terminal->last_activity_ = Clock::now();
 }
 
@@ -394,10 +418,23 @@ void Terminal::settle(int ms)
             return;
         auto silent = now - last_activity_;
         if (silent >= quiet) {
-            if (exited_ || master_ < 0 || !session_busy(pid_))
+            if (exited_ || master_ < 0)
                 return;
-            last_activity_ = now; // still working: a whole quiet time more
-            continue;
+            // The look through /proc is not one instant: a command that ends
+            // while it runs can be seen ended, its parent still asleep before
+            // the end woke it. A second look sees that parent running, and what
+            // it wrote meanwhile is read before the terminal counts as quiet.
+            if (!keys_taken() || session_busy(pid_) || session_busy(pid_)) {
+                last_activity_ = now; // still to come: a whole quiet time more
+                continue;
+            }
+            auto before = last_activity_;
+            if (!pump(0)) {
+                reap(false);
+                return;
+            }
+            if (last_activity_ == before)
+                return;
         }
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(quiet - silent);
         if (!pump(static_cast<int>(std::max<long>(left.count(), 1)))) {
@@ -405,6 +442,20 @@ void Terminal::settle(int ms)
             return;
         }
     }
+}
+
+// A key reaches the program through a kernel worker that a loaded machine can
+// hold up longer than the quiet time; until then the program sleeps as if it
+// had nothing to do. So quiet counts only once it has read what was sent.
+bool Terminal::keys_taken()
+{
+    if (unread_sent_ == 0)
+        return true;
+    long long now_read = chars_read(pid_);
+    if (now_read < 0 || chars_read_at_send_ < 0 ||
+        now_read - chars_read_at_send_ >= static_cast<long long>(unread_sent_))
+        unread_sent_ = 0;
+    return unread_sent_ == 0;
 }
 
 Cell Terminal::cell(int row, int col) const

@@ -128,6 +128,8 @@ private:
     void reap(bool block);
     // Writes to the program (keys, the emulator's replies) and notes the time.
     static void write_to_program(const char *bytes, size_t length, void *user);
+    // True once the program has read every byte sent to it.
+    bool keys_taken();
 
     VTerm *vterm_ = nullptr;
     VTermScreen *screen_ = nullptr;
@@ -142,6 +144,10 @@ private:
     std::string raw_;
     // Last byte sent to or read from the program, the start of a quiet time.
     std::chrono::steady_clock::time_point last_activity_ = std::chrono::steady_clock::now();
+    // Bytes sent since the program was last seen to have read all it was sent,
+    // and its read count when the first of them went out.
+    size_t unread_sent_ = 0;
+    long long chars_read_at_send_ = -1;
     Modes modes_;
     std::string workdir_;
     bool own_workdir_ = false;
