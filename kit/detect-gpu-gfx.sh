@@ -5,8 +5,10 @@
 # ORIM_GPU_FIXTURE names a file whose lines are printed instead of looking at the
 # machine, so demos and tests can show any set of GPUs.
 #
-# The installer waits for this script before it draws its first screen, so it
-# stays in the shell: no subshell, and no outside program but the fixture's copy.
+# The installer waits for this script before it draws its first screen. The
+# shell's read takes one byte per system call, so the device files and the
+# device table are read by one awk instead: the table once, each device's files
+# in one read each. No subshell, and no other outside program.
 set -u
 
 unique=0
@@ -45,34 +47,58 @@ esac
 table="$here/gpu-device-table.txt"
 [ -r "$table" ] || { printf 'device table missing: %s\n' "$table" >&2; exit 1; }
 
-tab='	'
-seen=' ' # device ids printed so far, each followed by a blank
-found=0
-for device in /sys/bus/pci/devices/*; do
-  [ -r "$device/class" ] && [ -r "$device/vendor" ] && [ -r "$device/device" ] || continue
-  read -r class <"$device/class"
-  case "$class" in
-    0x03*) ;; # display controllers only
-    *) continue ;;
-  esac
-  read -r vendor <"$device/vendor"
-  vendor=${vendor#0x}
-  read -r id <"$device/device"
-  id=${id#0x}
-  while IFS=$tab read -r t_vendor t_id name code arch; do
-    case "$t_vendor" in
-      '' | \#*) continue ;;
-    esac
-    [ "$t_vendor" = "$vendor" ] && [ "$t_id" = "$id" ] || continue
-    if [ $unique -eq 1 ]; then
-      case "$seen" in
-        *" $id "*) continue ;;
-      esac
-    fi
-    seen="$seen$id "
-    found=1
-    printf '%s\t%s\t%s\t%s\n' "$name" "$id" "$code" "$arch"
-  done <"$table"
-done
-[ $found -eq 1 ] || exit 1
-exit 0
+# ARGV[1] is the table, the rest the PCI device folders in bus order. The
+# table is read as the shell's read with IFS=<tab> would: tabs at the ends
+# dropped, a run of tabs one separator, the fifth column the rest of the line.
+exec awk -v unique="$unique" '
+function first_line(path,    line) {
+  if ((getline line < path) <= 0)
+    return "\001" # unreadable or empty
+  close(path)
+  gsub(/^[ \t]+|[ \t]+$/, "", line)
+  return line
+}
+BEGIN {
+  rows = 0
+  while ((getline line < ARGV[1]) > 0) {
+    sub(/^\t+/, "", line)
+    sub(/\t+$/, "", line)
+    for (k = 1; k <= 4; k++) {
+      if (match(line, /\t+/)) {
+        column[k] = substr(line, 1, RSTART - 1)
+        line = substr(line, RSTART + RLENGTH)
+      } else {
+        column[k] = line
+        line = ""
+      }
+    }
+    if (column[1] == "" || substr(column[1], 1, 1) == "#")
+      continue
+    rows++
+    t_vendor[rows] = column[1]; t_id[rows] = column[2]
+    t_name[rows] = column[3]; t_code[rows] = column[4]; t_arch[rows] = line
+  }
+  close(ARGV[1])
+  found = 0
+  for (i = 2; i < ARGC; i++) {
+    class = first_line(ARGV[i] "/class")
+    if (class !~ /^0x03/) # display controllers only
+      continue
+    vendor = first_line(ARGV[i] "/vendor")
+    id = first_line(ARGV[i] "/device")
+    if (vendor == "\001" || id == "\001")
+      continue
+    sub(/^0x/, "", vendor)
+    sub(/^0x/, "", id)
+    for (r = 1; r <= rows; r++) {
+      if (t_vendor[r] != vendor || t_id[r] != id)
+        continue
+      if (unique && (id in seen))
+        continue
+      seen[id] = 1
+      found = 1
+      printf "%s\t%s\t%s\t%s\n", t_name[r], id, t_code[r], t_arch[r]
+    }
+  }
+  exit found ? 0 : 1
+}' "$table" /sys/bus/pci/devices/*

@@ -1,7 +1,8 @@
-// Time to the main menu's first full frame of orim_ui against dialog showing a
-// six-item menu, both in a pseudo-terminal of the same size read by a terminal
-// emulator. The runs alternate (and alternate which of the two goes first in a
-// pair), so a busy moment of the machine weighs on both.
+// Time to the main menu's first full frame of orim_ui against what a dialog
+// front end does for the same screen (the kit's detection command through the
+// shell, then dialog showing a six-item menu), both in a pseudo-terminal of the
+// same size read by a terminal emulator. The runs alternate (and alternate which of the two goes
+// first in a pair), so a busy moment of the machine weighs on both.
 #include "startup_race.h"
 
 #include <benchmark/benchmark.h>
@@ -18,7 +19,7 @@ namespace
 
 namespace fs = std::filesystem;
 
-constexpr int kRuns = 20;
+constexpr int kRuns = 40;
 constexpr int kTimeoutMs = 10000;
 constexpr int kRows = 40; // what the end-to-end tests use; the installer needs 85x30
 constexpr int kCols = 100;
@@ -99,30 +100,50 @@ startup::Contender installer_contender(const std::string &kit)
     return installer;
 }
 
+// Single quotes around every word, for the one command line sh is given.
+std::string shell_quoted(const std::string &word)
+{
+    std::string quoted = "'";
+    for (char c : word) {
+        if (c == '\'')
+            quoted += "'\\''";
+        else
+            quoted += c;
+    }
+    return quoted + "'";
+}
+
+// What a dialog-based front end must do for the same screen: run the kit's
+// detection command through the shell, as orim_ui does, then draw the menu.
 startup::Contender dialog_contender(const std::string &program, const std::string &kit)
 {
+    const std::vector<std::string> dialog_args = {"--title",
+                                                  "Orim Runfile Installer",
+                                                  "--menu",
+                                                  "Choose a step",
+                                                  "15",
+                                                  "60",
+                                                  "6",
+                                                  "1",
+                                                  "Pre-Install Configuration",
+                                                  "2",
+                                                  "Orim Options",
+                                                  "3",
+                                                  "Driver Options",
+                                                  "4",
+                                                  "Post-Install Configuration",
+                                                  "5",
+                                                  "Install",
+                                                  "6",
+                                                  "Leave the installer"};
+    std::string command =
+        "./detect-gpu-gfx.sh --output all --unique >/dev/null 2>&1; exec " + shell_quoted(program);
+    for (const std::string &arg : dialog_args)
+        command += " " + shell_quoted(arg);
     startup::Contender dialog;
     dialog.name = "dialog";
-    dialog.program = program;
-    dialog.args = {"--title",
-                   "Orim Runfile Installer",
-                   "--menu",
-                   "Choose a step",
-                   "15",
-                   "60",
-                   "6",
-                   "1",
-                   "Pre-Install Configuration",
-                   "2",
-                   "Orim Options",
-                   "3",
-                   "Driver Options",
-                   "4",
-                   "Post-Install Configuration",
-                   "5",
-                   "Install",
-                   "6",
-                   "Leave the installer"};
+    dialog.program = "/bin/sh";
+    dialog.args = {"-c", command};
     dialog.rows = kRows;
     dialog.cols = kCols;
     dialog.workdir = kit;
@@ -186,7 +207,7 @@ void BM_StartupToFirstFullFrame(benchmark::State &state)
         snprintf(line, sizeof line,
                  "start-up to first full frame, %d alternating runs in a %dx%d pty: "
                  "orim_ui median %.2f ms (first output %.2f ms), "
-                 "dialog median %.2f ms (first output %.2f ms), median ratio %.2f\n",
+                 "detection + dialog median %.2f ms (first output %.2f ms), median ratio %.2f\n",
                  kRuns, kCols, kRows, installer_median, installer_output, dialog_median,
                  dialog_output, ratio_median);
         summary = line;

@@ -72,6 +72,9 @@ public:
         struct winsize size = {};
         size.ws_row = static_cast<unsigned short>(rows_);
         size.ws_col = static_cast<unsigned short>(cols_);
+        // The program's start: the emulator and the arguments are ready, so their
+        // making is not counted for either contender.
+        started_at_ = Clock::now();
         pid_ = forkpty(&master_, nullptr, nullptr, &size);
         if (pid_ < 0) {
             perror("forkpty");
@@ -104,6 +107,7 @@ public:
     Watched &operator=(const Watched &) = delete;
 
     bool started() const { return pid_ > 0; }
+    Clock::time_point started_at() const { return started_at_; }
     bool any_output() const { return any_output_; }
 
     // Waits up to timeout_ms for output and takes in all of it; false once the
@@ -196,6 +200,7 @@ private:
     pid_t pid_ = -1;
     bool reaped_ = false;
     bool any_output_ = false;
+    Clock::time_point started_at_;
 };
 
 } // namespace
@@ -203,11 +208,11 @@ private:
 StartTimes time_start(const Contender &contender, int timeout_ms)
 {
     StartTimes times;
-    Clock::time_point start = Clock::now();
-    Clock::time_point deadline = start + std::chrono::milliseconds(timeout_ms);
     Watched watched(contender);
     if (!watched.started())
         return times;
+    Clock::time_point start = watched.started_at();
+    Clock::time_point deadline = start + std::chrono::milliseconds(timeout_ms);
     auto since_start = [start] {
         return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     };

@@ -16,7 +16,7 @@ enum : int {
     OS_TEXT_LENGTH = 64,
 };
 
-static const char detectionCommand[] = "./detect-gpu-gfx.sh --output all --unique 2>/dev/null";
+static const char detectionCommand[] = "exec ./detect-gpu-gfx.sh --output all --unique 2>/dev/null";
 
 // Removes one trailing line end ("\n", or "\r\n" written by other systems).
 static void chop_line_end(char *line)

@@ -103,9 +103,16 @@ void format_terminal_size_notice(char *out, size_t size, int rows, int cols)
 void start_curses()
 {
     // The terminal's own character set, so a UTF-8 product or OS name shows as
-    // written rather than as escaped bytes.
-    setlocale(LC_ALL, "");
+    // written rather than as escaped bytes. Only the character set: the text is
+    // English throughout, and each further category is a file to load at start.
+    setlocale(LC_CTYPE, "");
     initscr();
+    // Until the screen has once been left and taken up again, curses sends its
+    // output after every cursor move: the first frame went out in over a hundred
+    // writes. Leaving and resuming before anything is drawn lets each refresh go
+    // out in one write; nothing is on the screen yet, so nothing is seen.
+    endwin();
+    refresh();
     start_color();
     cbreak();
     noecho();

@@ -127,7 +127,7 @@ TEST_F(SysioTest, UnreadableFileGivesNoPermission)
         _exit(failures);
     }
     int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_EQ(child_process::wait_bounded(child, &status), child);
     ASSERT_TRUE(WIFEXITED(status));
     if (WEXITSTATUS(status) == 100)
         SKIP_UNLESS_CI() << "cannot drop privileges to another user here (run as root)";

@@ -15,6 +15,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <functional>
 
@@ -25,8 +27,33 @@ enum class Outcome { passed, failed, unavailable };
 
 constexpr int unavailable_status = 77;
 constexpr int setup_failed_status = 2;
-// A child that hangs is ended, so the test fails instead of stalling the run.
-constexpr unsigned child_seconds = 60;
+// A child that hangs is ended, so the test fails within seconds instead of
+// stalling the run until the test driver's own timeout.
+constexpr unsigned child_seconds = 30;
+
+// waitpid with a time limit: a child still running after `seconds` is killed,
+// reaped and reported as a failure of the current test; the result is then -1.
+// A waitpid error (no such child) is returned as waitpid gives it.
+inline pid_t wait_bounded(pid_t child, int *status, unsigned seconds = child_seconds)
+{
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    int ignored = 0;
+    if (status == nullptr)
+        status = &ignored;
+    while (true) {
+        pid_t done = waitpid(child, status, WNOHANG);
+        if (done != 0 && !(done < 0 && errno == EINTR))
+            return done;
+        if (std::chrono::steady_clock::now() >= deadline)
+            break;
+        usleep(2000);
+    }
+    ADD_FAILURE() << "process " << child << " still running after " << seconds << " s: killed";
+    kill(child, SIGKILL);
+    while (waitpid(child, status, 0) < 0 && errno == EINTR) {
+    }
+    return -1;
+}
 
 // Ends the child as "not available here": the whole test is skipped.
 [[noreturn]] inline void skip_child()
@@ -51,8 +78,9 @@ inline int failures_so_far()
 }
 
 // Forks; the child runs `body` and ends with 0 when no assertion of its own
-// failed (an earlier failure of the test does not count against it).
-inline Outcome run(const std::function<void()> &body)
+// failed (an earlier failure of the test does not count against it). A body
+// still running after `seconds` is killed and counts as failed.
+inline Outcome run(const std::function<void()> &body, unsigned seconds = child_seconds)
 {
     fflush(stdout);
     fflush(stderr);
@@ -60,7 +88,7 @@ inline Outcome run(const std::function<void()> &body)
     if (child < 0)
         return Outcome::failed;
     if (child == 0) {
-        alarm(child_seconds);
+        alarm(seconds + 1); // the parent's limit comes first; this one if it is gone
         int before = failures_so_far();
         body();
         fflush(stdout);
@@ -68,10 +96,8 @@ inline Outcome run(const std::function<void()> &body)
         _exit(failures_so_far() > before ? 1 : 0);
     }
     int status = 0;
-    while (waitpid(child, &status, 0) < 0) {
-        if (errno != EINTR)
-            return Outcome::failed;
-    }
+    if (wait_bounded(child, &status, seconds) != child)
+        return Outcome::failed;
     if (WIFEXITED(status) && WEXITSTATUS(status) == unavailable_status)
         return Outcome::unavailable;
     return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? Outcome::passed : Outcome::failed;

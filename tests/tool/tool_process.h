@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -110,6 +111,7 @@ public:
         err_ = err_pipe[0];
         pending_input_ = input;
         input_written_ = 0;
+        deadline_ = std::chrono::steady_clock::now() + std::chrono::seconds(time_limit_seconds);
         if (pending_input_.empty() && !keep_input_open_)
             close_input();
         return true;
@@ -168,9 +170,22 @@ private:
     {
         if (out_ < 0 && err_ < 0)
             return false;
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline_ - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            // A tool that hangs is ended, so the test fails now and not at the
+            // test driver's timeout; its status then reads as killed.
+            if (pid_ > 0)
+                kill(pid_, SIGKILL);
+            result_.err +=
+                "\n[killed by the test after " + std::to_string(time_limit_seconds) + " s]\n";
+            deadline_ = std::chrono::steady_clock::time_point::max();
+            left = std::chrono::milliseconds(1000);
+        }
         bool want_input = in_ >= 0 && input_written_ < pending_input_.size();
         pollfd fds[3] = {{out_, POLLIN, 0}, {err_, POLLIN, 0}, {want_input ? in_ : -1, POLLOUT, 0}};
-        if (poll(fds, 3, -1) < 0)
+        int wait_ms = static_cast<int>(std::min<long long>(left.count(), 1000));
+        if (poll(fds, 3, wait_ms) < 0)
             return errno == EINTR;
         std::string *sinks[2] = {&result_.out, &result_.err};
         int *ends[2] = {&out_, &err_};
@@ -202,6 +217,8 @@ private:
     std::string program_ = KAVSMI_TOOL_PATH;
     std::string input_file_;
     bool keep_input_open_ = false;
+    static constexpr int time_limit_seconds = 30;
+    std::chrono::steady_clock::time_point deadline_ = std::chrono::steady_clock::time_point::max();
     pid_t pid_ = -1;
     int in_ = -1, out_ = -1, err_ = -1;
     std::string pending_input_;

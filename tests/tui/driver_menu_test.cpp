@@ -25,15 +25,7 @@ std::string start_value(const tui::Terminal &terminal)
     return menus::text_at(terminal, 6, 29);
 }
 
-bool open_driver_menu(tui::Terminal &terminal)
-{
-    if (!menus::wait_main_menu(terminal))
-        return false;
-    press(terminal, Key::Down, 2); // Orim Options, Driver Options
-    terminal.key(Key::Enter);
-    return terminal.wait_for_text("Driver Options") &&
-           menus::wait_text_settled(terminal, "Uninstall Driver");
-}
+using menus::open_driver_menu;
 
 struct StatusCase {
     const char *name;

@@ -1,5 +1,6 @@
 // The main menu's GPU lines as a user sees them: a host with more GPUs than the
 // lines show, and a detection script that prints control and invalid bytes.
+#include "menus_fixture.h"
 #include "pty_terminal.h"
 
 #include <curses.h>
@@ -23,15 +24,7 @@ tui::LaunchOptions options_with_gpus(const std::string &fixture)
     return options;
 }
 
-// Text inside the frame on a window row, trailing blanks removed.
-std::string window_text(const tui::Terminal &terminal, int row)
-{
-    std::string text;
-    for (int c = kWindowCol + 1; c < kWindowCol + kRightBorder; ++c)
-        text += terminal.cell(kWindowRow + row, c).text;
-    size_t end = text.find_last_not_of(' ');
-    return end == std::string::npos ? "" : text.substr(0, end + 1);
-}
+using menus::window_text;
 
 bool shows_main_menu(tui::Terminal &terminal)
 {

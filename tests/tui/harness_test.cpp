@@ -63,6 +63,22 @@ TEST(PtyHarness, ResizeReachesTheProgram)
     EXPECT_EQ(terminal.wait_exit(), 3);
 }
 
+// settle() stands for "the key has had its effect": a program that computes
+// silently before it draws, on its own or through a child, is waited for.
+TEST(PtyHarness, SettleWaitsForARedrawThatComesAfterASilentComputation)
+{
+    tui::Terminal terminal(probe_options());
+    ASSERT_TRUE(terminal.wait_for_text("probe ready"));
+    for (const char *answer : {"busy done", "child done"}) {
+        SCOPED_TRACE(answer);
+        terminal.send(answer[0] == 'b' ? "b" : "c");
+        terminal.settle(5000);
+        EXPECT_TRUE(terminal.screen_contains(answer));
+    }
+    terminal.send("q");
+    EXPECT_EQ(terminal.wait_exit(), 3);
+}
+
 TEST(PtyHarness, RunsInATemporaryCopyOfTheKit)
 {
     std::string workdir;

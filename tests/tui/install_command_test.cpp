@@ -2,6 +2,7 @@
 // any number of detected GPUs, there is no summary and no stack message,
 // "< INSTALL >" is grey, taking it does nothing but redraw, and the kit's
 // installer script is never called before the configuration is complete.
+#include "menus_fixture.h"
 #include "pty_terminal.h"
 
 #include <curses.h>
@@ -17,7 +18,6 @@ namespace
 {
 
 constexpr int kWindowRow = 4; // the main window's top-left corner on the terminal
-constexpr int kWindowCol = 4;
 constexpr int kVersionTagCol = 70;
 
 tui::LaunchOptions options_with_gpus(const std::string &fixture)
@@ -28,13 +28,11 @@ tui::LaunchOptions options_with_gpus(const std::string &fixture)
     return options;
 }
 
-// Window text from column `from` up to (not including) column `to`, cell by cell.
+// Window text from column `from` up to (not including) column `to`, trailing
+// blanks removed.
 std::string window_span(const tui::Terminal &terminal, int row, int from, int to)
 {
-    std::string text;
-    for (int col = from; col < to; ++col)
-        text += terminal.cell(kWindowRow + row, kWindowCol + col).text;
-    return text;
+    return menus::text_at(terminal, row, from, to - from);
 }
 
 bool blank(const std::string &text)
@@ -44,9 +42,7 @@ bool blank(const std::string &text)
 
 std::string description(const tui::Terminal &terminal)
 {
-    std::string text = window_span(terminal, 26, 1, 84);
-    size_t end = text.find_last_not_of(' ');
-    return end == std::string::npos ? "" : text.substr(0, end + 1);
+    return menus::window_text(terminal, 26);
 }
 
 bool script_was_called(const tui::Terminal &terminal)
@@ -82,9 +78,7 @@ TEST_P(FreshStart, NoSummaryAGreyInstallAndEnterOnItOnlyRedraws)
 
     for (size_t i = 0; i < fresh.gpuLines.size(); ++i) {
         int row = 4 + static_cast<int>(i);
-        std::string shown = window_span(terminal, row, 2, 84);
-        EXPECT_EQ(shown.substr(0, shown.find_last_not_of(' ') + 1), fresh.gpuLines[i])
-            << "GPU line " << i;
+        EXPECT_EQ(window_span(terminal, row, 2, 84), fresh.gpuLines[i]) << "GPU line " << i;
     }
     // Nothing below the GPU lines before the items start on row 10.
     for (int row = 4 + static_cast<int>(fresh.gpuLines.size()); row < 10; ++row)

@@ -1,5 +1,6 @@
 // The installer's main screen as a user sees it in a terminal: layout, colours,
 // moving through the items, leaving, resizing, and start-up failures.
+#include "menus_fixture.h"
 #include "pty_terminal.h"
 #include "scratch.h"
 
@@ -49,16 +50,7 @@ std::string host_pretty_name()
     return "";
 }
 
-// The text inside the frame on one window row, from the given window column,
-// trailing blanks removed (read cell by cell: the frame is multi-byte).
-std::string window_text(const tui::Terminal &terminal, int row, int col)
-{
-    std::string text;
-    for (int c = kWindowCol + col; c < kWindowCol + 84; ++c)
-        text += terminal.cell(kWindowRow + row, c).text;
-    size_t end = text.find_last_not_of(' ');
-    return end == std::string::npos ? "" : text.substr(0, end + 1);
-}
+using menus::window_text;
 
 std::string description(const tui::Terminal &terminal)
 {

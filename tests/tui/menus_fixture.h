@@ -315,7 +315,25 @@ inline int current_item_row(const tui::Terminal &terminal)
     return -1;
 }
 
-// Moves the highlight onto the item showing `name`, one key at a time.
+// Rows showing the current-item mark; one once a move has been drawn whole.
+inline int current_marks(const tui::Terminal &terminal)
+{
+    int marks = 0;
+    for (int r = 3; r < 26; ++r) {
+        for (int c = 1; c < 8; ++c) {
+            tui::Cell cell = terminal.cell(row(r), col(c));
+            if (cell.text == ">" && !cell.bold && cell.bg != 4) {
+                ++marks;
+                break;
+            }
+        }
+    }
+    return marks;
+}
+
+// Moves the highlight onto the item showing `name`, one key at a time: the next
+// key once the mark stands on one other row (or a scrolled list has settled),
+// then lets the last redraw (the description row) arrive.
 inline bool move_to_item(tui::Terminal &terminal, const std::string &name)
 {
     for (int step = 0; step < 70; ++step) {
@@ -323,14 +341,24 @@ inline bool move_to_item(tui::Terminal &terminal, const std::string &name)
         int current = current_item_row(terminal);
         if (target < 0 || current < 0)
             break;
-        if (current == target)
+        if (current == target) {
+            terminal.settle();
             return true;
-        terminal.key(current < target ? tui::Key::Down : tui::Key::Up);
+        }
         std::string before = terminal.screen_text();
-        if (!terminal.wait_until([&] { return terminal.screen_text() != before; }, 3000,
-                                 "the highlight to move"))
+        terminal.key(current < target ? tui::Key::Down : tui::Key::Up);
+        // A list that scrolls keeps the mark on its row and changes the rows
+        // around it instead: that redraw has no single sign of its end.
+        bool moved = false;
+        if (!terminal.wait_until(
+                [&] {
+                    moved = current_marks(terminal) == 1 && current_item_row(terminal) != current;
+                    return moved || terminal.screen_text() != before;
+                },
+                3000, "the highlight to move"))
             break;
-        terminal.settle(100);
+        if (!moved)
+            terminal.settle();
     }
     terminal.dump_screen(("cannot reach item " + name).c_str());
     return false;
@@ -341,6 +369,73 @@ inline std::string mark_beside(const tui::Terminal &terminal, const std::string 
 {
     int r = terminal.find_text(name).first;
     return r < 0 ? std::string("?") : terminal.cell(r, col(2)).text;
+}
+
+// The text inside the frame on a window row from window column `windowCol` to
+// the right border, trailing blanks removed: what the screens' readers compare.
+inline std::string window_text(const tui::Terminal &terminal, int windowRow, int windowCol = 1)
+{
+    return text_at(terminal, windowRow, windowCol);
+}
+
+// Opens the pre-install menu from the main menu (its first item).
+inline bool open_pre_menu(tui::Terminal &terminal)
+{
+    if (!wait_main_menu(terminal))
+        return false;
+    terminal.key(tui::Key::Enter);
+    return terminal.wait_for_text("Settings:") && wait_text_settled(terminal, "Graphics [");
+}
+
+// Opens the driver options from the main menu (its third item).
+inline bool open_driver_menu(tui::Terminal &terminal)
+{
+    if (!wait_main_menu(terminal))
+        return false;
+    press(terminal, tui::Key::Down, 2); // Orim Options, Driver Options
+    terminal.key(tui::Key::Enter);
+    return terminal.wait_for_text("Driver Options") &&
+           wait_text_settled(terminal, "Uninstall Driver");
+}
+
+// In the pre-install menu: toggles the chosen categories from the first item and
+// leaves the highlight on "Display  Dependencies".
+inline void choose(tui::Terminal &terminal, bool orim, bool driver, bool graphics)
+{
+    const bool wanted[3] = {orim, driver, graphics};
+    for (bool want : wanted) {
+        if (want)
+            terminal.key(tui::Key::Enter);
+        terminal.key(tui::Key::Down);
+    }
+}
+
+// The cell between the brackets of a category item.
+inline std::string mark_of(const tui::Terminal &terminal, const std::string &item)
+{
+    auto [r, c] = terminal.find_text(item + " [");
+    if (r < 0)
+        return "?";
+    return terminal.cell(r, c + static_cast<int>(item.size()) + 2).text;
+}
+
+// The control line of the install path form.
+inline const std::string PATH_FORM_CONTROL = "<ENTER> to exit : Ctrl+D to delete field.";
+
+// In "Orim Options": opens the install path form, clears it, types `path` and
+// gives it with Enter. The verdict (and any search it starts) is the caller's
+// to wait for.
+inline bool type_install_path(tui::Terminal &terminal, const std::string &path)
+{
+    if (!move_to_item(terminal, "Orim Install Path"))
+        return false;
+    terminal.key(tui::Key::Enter);
+    if (!terminal.wait_for_text(PATH_FORM_CONTROL))
+        return false;
+    terminal.key(tui::Key::CtrlD);
+    terminal.type(path);
+    terminal.key(tui::Key::Enter);
+    return true;
 }
 
 // Stack on, target `target`, then into the uninstall menu from "Orim Options".
@@ -355,12 +450,8 @@ inline bool open_uninstall(tui::Terminal &terminal, const std::string &target)
     terminal.key(tui::Key::Enter);
     if (!wait_settled(terminal, [&] { return text_at(terminal, 5, 29) == "yes"; }))
         return false;
-    if (!move_to_item(terminal, "Orim Install Path"))
+    if (!type_install_path(terminal, target))
         return false;
-    terminal.key(tui::Key::Enter);
-    terminal.key(tui::Key::CtrlD);
-    terminal.type(target);
-    terminal.key(tui::Key::Enter);
     if (!terminal.wait_for_text(target) || !move_to_item(terminal, "Uninstall Orim"))
         return false;
     if (!terminal.wait_until([&] { return !is_grey(terminal, "Uninstall Orim"); }))

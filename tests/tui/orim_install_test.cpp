@@ -54,11 +54,7 @@ TEST(OrimInstall, StackAndDriverInstallPassesEachWordWhole)
     ASSERT_TRUE(choose(terminal, "orim-runtime"));
     ASSERT_TRUE(choose(terminal, "orim-math-libs"));
     ASSERT_TRUE(enter_and_wait(terminal, "<DONE>", "Uninstall Orim"));
-    ASSERT_TRUE(move_to_item(terminal, "Orim Install Path"));
-    terminal.key(Key::Enter);
-    terminal.key(Key::CtrlD);
-    terminal.type(target);
-    terminal.key(Key::Enter);
+    ASSERT_TRUE(menus::type_install_path(terminal, target));
     ASSERT_TRUE(menus::wait_message(terminal, "Orim 7.0.1: Install Path valid."));
     ASSERT_TRUE(enter_and_wait(terminal, "<DONE>", "Orim Runfile Installer"));
 

@@ -65,15 +65,7 @@ bool leave_list(tui::Terminal &terminal)
 
 bool edit_path(tui::Terminal &terminal, const std::string &path, const std::string &verdict)
 {
-    if (!move_to_item(terminal, "Orim Install Path"))
-        return false;
-    terminal.key(Key::Enter);
-    if (!terminal.wait_for_text("<ENTER> to exit : Ctrl+D to delete field."))
-        return false;
-    terminal.key(Key::CtrlD);
-    terminal.type(path);
-    terminal.key(Key::Enter);
-    return menus::wait_message(terminal, verdict);
+    return menus::type_install_path(terminal, path) && menus::wait_message(terminal, verdict);
 }
 
 TEST(OrimMenu, StartsOffWithGreyItemsYetItemZeroSwitchesTheStackOn)
@@ -276,7 +268,7 @@ TEST(OrimMenu, ResizeWhileEditingThePathKeepsTheTypedText)
     ASSERT_TRUE(switch_stack(terminal, "yes"));
     ASSERT_TRUE(move_to_item(terminal, "Orim Install Path"));
     terminal.key(Key::Enter);
-    const std::string control = "<ENTER> to exit : Ctrl+D to delete field.";
+    const std::string &control = menus::PATH_FORM_CONTROL;
     ASSERT_TRUE(terminal.wait_for_text(control));
     terminal.key(Key::CtrlD);
     terminal.type(targets.at("fresh"));

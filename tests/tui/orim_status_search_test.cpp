@@ -58,15 +58,7 @@ bool open_orim_menu_with_stack_on(tui::Terminal &terminal)
 // Types `target` into the path form; the search starts on Enter.
 bool type_path(tui::Terminal &terminal, const std::string &target)
 {
-    if (!move_to_item(terminal, "Orim Install Path"))
-        return false;
-    terminal.key(Key::Enter);
-    if (!terminal.wait_for_text("<ENTER> to exit : Ctrl+D to delete field."))
-        return false;
-    terminal.key(Key::CtrlD);
-    terminal.type(target);
-    terminal.key(Key::Enter);
-    return true;
+    return menus::type_install_path(terminal, target);
 }
 
 TEST(OrimStatusSearch, AResizeWhileSearchingKeepsTheVerdict)

@@ -41,35 +41,11 @@ inline void use_gated_script(const menus::Kit &kit)
     kit.write("orim-installer.sh", GATED_SCRIPT); // keeps the stand-in's modes
 }
 
-// Opens the pre-install menu from the main menu (its first item).
-inline bool open_pre_menu(tui::Terminal &terminal)
-{
-    if (!menus::wait_main_menu(terminal))
-        return false;
-    terminal.key(tui::Key::Enter);
-    return terminal.wait_for_text("Settings:") && menus::wait_text_settled(terminal, "Graphics [");
-}
-
-// Toggles the chosen categories from the first item and leaves the highlight on
-// "Display  Dependencies".
-inline void choose(tui::Terminal &terminal, bool orim, bool driver, bool graphics)
-{
-    const bool wanted[3] = {orim, driver, graphics};
-    for (bool want : wanted) {
-        if (want)
-            terminal.key(tui::Key::Enter);
-        terminal.key(tui::Key::Down);
-    }
-}
-
-// The cell between the brackets of a category item.
-inline std::string mark_of(const tui::Terminal &terminal, const std::string &item)
-{
-    auto [r, c] = terminal.find_text(item + " [");
-    if (r < 0)
-        return "?";
-    return terminal.cell(r, c + static_cast<int>(item.size()) + 2).text;
-}
+// The steps into the pre-install menu live in the menus fixture; these names
+// stay for the suites that use them from here.
+using menus::choose;
+using menus::mark_of;
+using menus::open_pre_menu;
 
 // True while the progress bar stands over the bottom rows of the window.
 inline bool progress_bar_shown(const tui::Terminal &terminal)

@@ -187,15 +187,7 @@ TEST(OutsideRun, KeysTypedDuringValidateDoNotCloseItsResult)
     }
 }
 
-bool open_driver_menu(tui::Terminal &terminal)
-{
-    if (!menus::wait_main_menu(terminal))
-        return false;
-    menus::press(terminal, Key::Down, 2); // Orim Options, Driver Options
-    terminal.key(Key::Enter);
-    return terminal.wait_for_text("Driver Options") &&
-           menus::wait_text_settled(terminal, "Uninstall Driver");
-}
+using menus::open_driver_menu;
 
 struct VisibleRun {
     const char *name;

@@ -16,35 +16,9 @@ using tui::Key;
 
 const char *ACTIONS[] = {"Display  Dependencies", "Validate Dependencies", "Install  Dependencies"};
 
-// Opens the pre-install menu from the main menu (its first item).
-bool open_pre_menu(tui::Terminal &terminal)
-{
-    if (!menus::wait_main_menu(terminal))
-        return false;
-    terminal.key(Key::Enter);
-    return terminal.wait_for_text("Settings:") && menus::wait_text_settled(terminal, "Graphics [");
-}
-
-// Toggles the chosen categories from the first item, and leaves the highlight
-// on "Display  Dependencies".
-void choose(tui::Terminal &terminal, bool orim, bool driver, bool graphics)
-{
-    const bool wanted[3] = {orim, driver, graphics};
-    for (bool want : wanted) {
-        if (want)
-            terminal.key(Key::Enter);
-        terminal.key(Key::Down);
-    }
-}
-
-// The cell between the brackets of a category item.
-std::string mark_of(const tui::Terminal &terminal, const std::string &item)
-{
-    auto [r, c] = terminal.find_text(item + " [");
-    if (r < 0)
-        return "?";
-    return terminal.cell(r, c + static_cast<int>(item.size()) + 2).text;
-}
+using menus::choose;
+using menus::mark_of;
+using menus::open_pre_menu;
 
 TEST(PreMenu, ActionsAreGreyUntilACategoryIsChosen)
 {

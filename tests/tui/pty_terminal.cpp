@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
 #include <poll.h>
@@ -31,9 +32,8 @@ namespace
 using Clock = std::chrono::steady_clock;
 
 // Replies of the emulator (cursor reports, keys) go back to the program.
-void write_to_program(const char *bytes, size_t length, void *user)
+void write_all(int fd, const char *bytes, size_t length)
 {
-    int fd = *static_cast<int *>(user);
     while (length > 0) {
         ssize_t written = write(fd, bytes, length);
         if (written < 0) {
@@ -99,6 +99,72 @@ std::string strip_escapes(const std::string &raw)
         }
     }
     return out;
+}
+
+// Time a program may stay silent while it still has something to draw for the
+// last key: the kernel's hand-over of the key, curses' wait for the rest of an
+// escape sequence (ESCDELAY=25) and a refresh written in several pieces.
+constexpr int QUIET_MS = 50;
+
+// True when a process of the session `session` is running or waiting on the
+// disk: the program itself (the session leader) or a command it started.
+bool session_busy(int session)
+{
+    DIR *folder = opendir("/proc");
+    if (folder == nullptr)
+        return false;
+    bool busy = false;
+    while (!busy) {
+        struct dirent *entry = readdir(folder);
+        if (entry == nullptr)
+            break;
+        if (entry->d_name[0] < '1' || entry->d_name[0] > '9')
+            continue;
+        char path[300];
+        snprintf(path, sizeof path, "/proc/%s/stat", entry->d_name);
+        int fd = open(path, O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            continue; // ended meanwhile
+        char stat[512];
+        ssize_t length = read(fd, stat, sizeof stat - 1);
+        close(fd);
+        if (length <= 0)
+            continue;
+        stat[length] = '\0';
+        // "pid (name) state ppid pgrp session ...": the name may hold anything.
+        const char *after_name = strrchr(stat, ')');
+        char state = 0;
+        int parent = 0;
+        int group = 0;
+        int its_session = 0;
+        if (after_name == nullptr ||
+            sscanf(after_name + 1, " %c %d %d %d", &state, &parent, &group, &its_session) != 4)
+            continue;
+        busy = its_session == session && (state == 'R' || state == 'D');
+    }
+    closedir(folder);
+    return busy;
+}
+
+// Bytes the process has taken in with read calls so far (its whole life, files
+// included); -1 when the kernel does not say.
+long long chars_read(int pid)
+{
+    char path[64];
+    snprintf(path, sizeof path, "/proc/%d/io", pid);
+    int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    char io[512];
+    ssize_t length = read(fd, io, sizeof io - 1);
+    close(fd);
+    if (length <= 0)
+        return -1;
+    io[length] = '\0';
+    long long count = -1;
+    if (sscanf(io, "rchar: %lld", &count) != 1)
+        return -1;
+    return count;
 }
 
 } // namespace
@@ -180,7 +246,19 @@ Terminal::Terminal(const LaunchOptions &options) : rows_(options.rows), cols_(op
         _exit(127);
     }
     pid_ = pid;
-    vterm_output_set_callback(vterm_, write_to_program, &master_);
+    vterm_output_set_callback(vterm_, write_to_program, this);
+}
+
+void Terminal::write_to_program(const char *bytes, size_t length, void *user)
+{
+    Terminal *terminal = static_cast<Terminal *>(user);
+    if (terminal->master_ < 0)
+        return;
+    if (terminal->unread_sent_ == 0 && !terminal->exited_)
+        terminal->chars_read_at_send_ = chars_read(terminal->pid_);
+    write_all(terminal->master_, bytes, length);
+    terminal->unread_sent_ += length;
+    terminal->last_activity_ = Clock::now();
 }
 
 Terminal::~Terminal()
@@ -228,6 +306,7 @@ bool Terminal::pump(int timeout_ms)
     char buffer[8192];
     ssize_t length = read(master_, buffer, sizeof buffer);
     if (length > 0) {
+        last_activity_ = Clock::now();
         raw_.append(buffer, static_cast<size_t>(length));
         vterm_input_write(vterm_, buffer, static_cast<size_t>(length));
         return true;
@@ -244,8 +323,7 @@ bool Terminal::pump(int timeout_ms)
 
 void Terminal::send(std::string_view bytes)
 {
-    if (master_ >= 0)
-        write_to_program(bytes.data(), bytes.size(), &master_);
+    write_to_program(bytes.data(), bytes.size(), this);
 }
 
 void Terminal::key(Key key)
@@ -327,12 +405,57 @@ bool Terminal::wait_for_text_gone(std::string_view text, int timeout_ms)
 
 void Terminal::settle(int ms)
 {
-    auto deadline = Clock::now() + std::chrono::milliseconds(ms);
-    while (Clock::now() < deadline) {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-        if (!pump(static_cast<int>(std::max<long>(left.count(), 1))))
-            break;
+    // Quiet is the end of the reaction to the last key: nothing written for
+    // QUIET_MS since that key or the last output, and nothing of the program's
+    // session on a processor (a preempted redraw or a command it runs is not
+    // quiet). A program that never falls quiet (a moving bar) is given `ms`, and
+    // at least a second, as a loaded machine may hold a redraw that long.
+    auto deadline = Clock::now() + std::chrono::milliseconds(std::max(ms, 1000));
+    auto quiet = std::chrono::milliseconds(QUIET_MS);
+    while (true) {
+        auto now = Clock::now();
+        if (now >= deadline)
+            return;
+        auto silent = now - last_activity_;
+        if (silent >= quiet) {
+            if (exited_ || master_ < 0)
+                return;
+            // The look through /proc is not one instant: a command that ends
+            // while it runs can be seen ended, its parent still asleep before
+            // the end woke it. A second look sees that parent running, and what
+            // it wrote meanwhile is read before the terminal counts as quiet.
+            if (!keys_taken() || session_busy(pid_) || session_busy(pid_)) {
+                last_activity_ = now; // still to come: a whole quiet time more
+                continue;
+            }
+            auto before = last_activity_;
+            if (!pump(0)) {
+                reap(false);
+                return;
+            }
+            if (last_activity_ == before)
+                return;
+        }
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(quiet - silent);
+        if (!pump(static_cast<int>(std::max<long>(left.count(), 1)))) {
+            reap(false);
+            return;
+        }
     }
+}
+
+// A key reaches the program through a kernel worker that a loaded machine can
+// hold up longer than the quiet time; until then the program sleeps as if it
+// had nothing to do. So quiet counts only once it has read what was sent.
+bool Terminal::keys_taken()
+{
+    if (unread_sent_ == 0)
+        return true;
+    long long now_read = chars_read(pid_);
+    if (now_read < 0 || chars_read_at_send_ < 0 ||
+        now_read - chars_read_at_send_ >= static_cast<long long>(unread_sent_))
+        unread_sent_ = 0;
+    return unread_sent_ == 0;
 }
 
 Cell Terminal::cell(int row, int col) const

@@ -3,6 +3,7 @@
 #ifndef ORIM_TESTS_PTY_TERMINAL_H
 #define ORIM_TESTS_PTY_TERMINAL_H
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -64,7 +65,11 @@ public:
     bool wait_for_text_gone(std::string_view text, int timeout_ms = 5000);
     bool wait_until(const std::function<bool()> &condition, int timeout_ms = 5000,
                     const char *what = "condition");
-    // Reads output for a while (for checks that something does NOT appear).
+    // Reads output until the program has finished its reaction to the last key:
+    // the terminal quiet for a few tens of milliseconds while nothing of the
+    // program's session runs. So a check that something does NOT appear looks
+    // at the screen the key left. Gives up after `ms` (at least a second) when
+    // the program keeps drawing.
     void settle(int ms = 300);
 
     std::string row_text(int row) const; // trailing blanks removed
@@ -121,6 +126,10 @@ public:
 private:
     bool pump(int timeout_ms); // reads what is available; false when the pty closed
     void reap(bool block);
+    // Writes to the program (keys, the emulator's replies) and notes the time.
+    static void write_to_program(const char *bytes, size_t length, void *user);
+    // True once the program has read every byte sent to it.
+    bool keys_taken();
 
     VTerm *vterm_ = nullptr;
     VTermScreen *screen_ = nullptr;
@@ -133,6 +142,12 @@ private:
     void read_modes();
 
     std::string raw_;
+    // Last byte sent to or read from the program, the start of a quiet time.
+    std::chrono::steady_clock::time_point last_activity_ = std::chrono::steady_clock::now();
+    // Bytes sent since the program was last seen to have read all it was sent,
+    // and its read count when the first of them went out.
+    size_t unread_sent_ = 0;
+    long long chars_read_at_send_ = -1;
     Modes modes_;
     std::string workdir_;
     bool own_workdir_ = false;

@@ -65,13 +65,8 @@ std::string dots_and_tail(const std::string &text, size_t cells)
     return "..." + text.substr(text.size() - (cells - 3));
 }
 
-bool open_pre_menu(tui::Terminal &terminal)
-{
-    if (!menus::wait_main_menu(terminal))
-        return false;
-    terminal.key(Key::Enter);
-    return terminal.wait_for_text("Settings:") && menus::wait_text_settled(terminal, "Graphics [");
-}
+using menus::open_driver_menu;
+using menus::open_pre_menu;
 
 TEST(TextFit, FileLineOfAKitUnderALongFolderKeepsTheFileNameInsideTheFrame)
 {
@@ -123,16 +118,6 @@ TEST(TextFit, LogFolderOfAFailedInstallStaysOnItsRowAboveTheItems)
     expect_right_border(terminal, 8);
     // The first item keeps its row and its mark.
     EXPECT_NE(menus::text_at(terminal, 9, 1).find("Orim     [X]"), std::string::npos);
-}
-
-bool open_driver_menu(tui::Terminal &terminal)
-{
-    if (!menus::wait_main_menu(terminal))
-        return false;
-    press(terminal, Key::Down, 2);
-    terminal.key(Key::Enter);
-    return terminal.wait_for_text("Driver Options") &&
-           menus::wait_text_settled(terminal, "Uninstall Driver");
 }
 
 TEST(TextFit, RunfileVersionStaysInsideTheFrameAndComesBackWithTheMenu)

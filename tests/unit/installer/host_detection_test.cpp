@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -194,70 +195,83 @@ GpuList read_output(const std::string &output)
     return list;
 }
 
-TEST(DetectionOutput, FillsTheFourColumns)
+// One stored GPU: name, device id, short code, architecture.
+using GpuColumns = std::array<std::string, 4>;
+
+struct DetectionCase {
+    const char *name;
+    std::string output; // what the detection script printed
+    std::vector<GpuColumns> stored;
+    int total; // lines counted, stored or not
+};
+
+void PrintTo(const DetectionCase &testCase, std::ostream *out)
 {
-    GpuList list = read_output("Vela X300\t7410\tvx3\tgfx1210\n");
-    ASSERT_EQ(list.count, 1);
-    EXPECT_STREQ(list.gpus[0].marketingName, "Vela X300");
-    EXPECT_STREQ(list.gpus[0].deviceId, "7410");
-    EXPECT_STREQ(list.gpus[0].auxCode, "vx3");
-    EXPECT_STREQ(list.gpus[0].gfxArch, "gfx1210");
+    *out << testCase.name;
 }
 
-TEST(DetectionOutput, ConsecutiveTabsAreOneSeparator)
+class DetectionOutput : public ::testing::TestWithParam<DetectionCase>
 {
-    GpuList list = read_output("Vela X300\t\t7410\t\t\tvx3\tgfx1210\n");
-    ASSERT_EQ(list.count, 1);
-    EXPECT_STREQ(list.gpus[0].deviceId, "7410");
-    EXPECT_STREQ(list.gpus[0].gfxArch, "gfx1210");
+};
+
+TEST_P(DetectionOutput, StoresEachLinesColumns)
+{
+    const DetectionCase &c = GetParam();
+    GpuList list = read_output(c.output);
+    ASSERT_EQ(list.count, static_cast<int>(c.stored.size()));
+    EXPECT_EQ(list.totalCount, c.total);
+    for (size_t i = 0; i < c.stored.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << "GPU " << i);
+        const GpuInfo &gpu = list.gpus[i];
+        EXPECT_EQ(gpu.marketingName, c.stored[i][0]);
+        EXPECT_EQ(gpu.deviceId, c.stored[i][1]);
+        EXPECT_EQ(gpu.auxCode, c.stored[i][2]);
+        EXPECT_EQ(gpu.gfxArch, c.stored[i][3]);
+    }
 }
 
-TEST(DetectionOutput, BlankLinesAreSkippedAndNotCounted)
-{
-    GpuList list = read_output("\n\t\t\nA\t1\ta\tgfx1\n\n\nB\t2\tb\tgfx2");
-    ASSERT_EQ(list.count, 2);
-    EXPECT_STREQ(list.gpus[0].marketingName, "A");
-    EXPECT_STREQ(list.gpus[1].gfxArch, "gfx2"); // last line without a line end
-}
-
-TEST(DetectionOutput, FiveGpusKeepFour)
-{
-    GpuList list = read_output("A\t1\ta\tgfx1\nB\t2\tb\tgfx2\nC\t3\tc\tgfx3\nD\t4\td\tgfx4\n"
-                               "E\t5\te\tgfx5\n");
-    ASSERT_EQ(list.count, 4);
-    EXPECT_STREQ(list.gpus[3].marketingName, "D");
-    EXPECT_EQ(list.totalCount, 5); // the fifth is counted, not stored
-}
-
-TEST(DetectionOutput, TwoColumnsFillNameAndDeviceOnly)
-{
-    GpuList list = read_output("Lumen 880\t7640\n");
-    ASSERT_EQ(list.count, 1);
-    EXPECT_STREQ(list.gpus[0].marketingName, "Lumen 880");
-    EXPECT_STREQ(list.gpus[0].deviceId, "7640");
-    EXPECT_STREQ(list.gpus[0].auxCode, "");
-    EXPECT_STREQ(list.gpus[0].gfxArch, "");
-}
-
-TEST(DetectionOutput, LongColumnsAreCutToTheirFields)
-{
-    GpuList list = read_output(std::string(200, 'n') + "\t" + std::string(30, '7') +
-                               "\tcode12345\t" + std::string(20, 'g') + "\n");
-    ASSERT_EQ(list.count, 1);
-    EXPECT_EQ(strlen(list.gpus[0].marketingName), 127u);
-    EXPECT_EQ(strlen(list.gpus[0].deviceId), 15u);
-    EXPECT_STREQ(list.gpus[0].auxCode, "code123");
-    EXPECT_EQ(strlen(list.gpus[0].gfxArch), 15u);
-}
-
-TEST(DetectionOutput, OverlongLineIsReadInChunks)
-{
-    // 600 characters: a chunk of 511, then the rest counts as its own line.
-    GpuList list = read_output(std::string(600, 'x') + "\nA\t1\ta\tgfx1\n");
-    ASSERT_EQ(list.count, 3);
-    EXPECT_STREQ(list.gpus[1].marketingName, std::string(89, 'x').c_str());
-    EXPECT_STREQ(list.gpus[2].gfxArch, "gfx1");
-}
+INSTANTIATE_TEST_SUITE_P(
+    ScriptOutput, DetectionOutput,
+    ::testing::Values(DetectionCase{"FillsTheFourColumns",
+                                    "Vela X300\t7410\tvx3\tgfx1210\n",
+                                    {{"Vela X300", "7410", "vx3", "gfx1210"}},
+                                    1},
+                      DetectionCase{"ConsecutiveTabsAreOneSeparator",
+                                    "Vela X300\t\t7410\t\t\tvx3\tgfx1210\n",
+                                    {{"Vela X300", "7410", "vx3", "gfx1210"}},
+                                    1},
+                      // The last line has no line end.
+                      DetectionCase{"BlankLinesAreSkippedAndNotCounted",
+                                    "\n\t\t\nA\t1\ta\tgfx1\n\n\nB\t2\tb\tgfx2",
+                                    {{"A", "1", "a", "gfx1"}, {"B", "2", "b", "gfx2"}},
+                                    2},
+                      // The fifth is counted, not stored.
+                      DetectionCase{"FiveGpusKeepFour",
+                                    "A\t1\ta\tgfx1\nB\t2\tb\tgfx2\nC\t3\tc\tgfx3\nD\t4\td\tgfx4\n"
+                                    "E\t5\te\tgfx5\n",
+                                    {{"A", "1", "a", "gfx1"},
+                                     {"B", "2", "b", "gfx2"},
+                                     {"C", "3", "c", "gfx3"},
+                                     {"D", "4", "d", "gfx4"}},
+                                    5},
+                      DetectionCase{"TwoColumnsFillNameAndDeviceOnly",
+                                    "Lumen 880\t7640\n",
+                                    {{"Lumen 880", "7640", "", ""}},
+                                    1},
+                      DetectionCase{"LongColumnsAreCutToTheirFields",
+                                    std::string(200, 'n') + "\t" + std::string(30, '7') +
+                                        "\tcode12345\t" + std::string(20, 'g') + "\n",
+                                    {{std::string(127, 'n'), std::string(15, '7'), "code123",
+                                      std::string(15, 'g')}},
+                                    1},
+                      // 600 characters: a chunk of 511, then the rest counts as its own line.
+                      DetectionCase{"OverlongLineIsReadInChunks",
+                                    std::string(600, 'x') + "\nA\t1\ta\tgfx1\n",
+                                    {{std::string(127, 'x'), "", "", ""},
+                                     {std::string(89, 'x'), "", "", ""},
+                                     {"A", "1", "a", "gfx1"}},
+                                    3}),
+    [](const ::testing::TestParamInfo<DetectionCase> &param) { return param.param.name; });
 
 TEST(DetectGpus, RecordsTheScriptsStatusAndLines)
 {

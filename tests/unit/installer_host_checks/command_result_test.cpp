@@ -129,11 +129,7 @@ TEST(KeyboardSignalHold, TheCommandGetsTheUsualHandling)
         pid_t child = start_quiet_command("/bin/sh", vector, -1, &hold);
         ASSERT_GT(child, 0);
         int status = 0;
-        pid_t waited;
-        do {
-            waited = waitpid(child, &status, 0);
-        } while (waited < 0 && errno == EINTR);
-        ASSERT_EQ(waited, child);
+        ASSERT_EQ(child_process::wait_bounded(child, &status), child);
         EXPECT_EQ(command_exit_status(status), 128 + SIGINT);
         EXPECT_FALSE(release_keyboard_signals(&hold));
     });
@@ -155,7 +151,7 @@ TEST(StartQuietCommand, StandardErrorGoesToTheGivenFileAndOutputNowhere)
             pid_t child = start_quiet_command("/bin/sh", vector, fd, nullptr);
             ASSERT_GT(child, 0);
             int status = 0;
-            ASSERT_EQ(waitpid(child, &status, 0), child);
+            ASSERT_EQ(child_process::wait_bounded(child, &status), child);
             EXPECT_EQ(command_exit_status(status), 0);
         }
     }

@@ -93,7 +93,8 @@ public:
             _exit(122);
         }
         int status = 0;
-        waitpid(child, &status, 0);
+        if (child_process::wait_bounded(child, &status) != child)
+            return {-1, "", ""};
         return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status),
                 scratch::read_file(out_path), scratch::read_file(err_path)};
     }
@@ -202,6 +203,48 @@ TEST(GpuDetectionScript, PrintsAFixtureByteForByte)
     EXPECT_EQ(missing.status, 1);
     EXPECT_EQ(missing.out, "");
     EXPECT_NE(missing.err.find("absent.txt"), std::string::npos);
+}
+
+// The table as a kit maintainer may leave it: notes, a blank line, a line that
+// starts with a tab, runs of tabs, a line with more than five columns, one
+// with four, the same device twice. Every matching line is printed in table
+// order (the first only with --unique); the fifth column keeps the rest of its line.
+TEST(GpuDetectionScript, ReadsTheDeviceTableAsTabSeparatedColumns)
+{
+    DetectionKit kit;
+    kit.folder().write("kit/gpu-device-table.txt",
+                       "# vendor, device, name, code, architecture\n"
+                       "\n"
+                       "#1f5a\t7410\thidden\th\tgfx0\n"
+                       "\t1f5a\t7410\tVela X300\tvx3\tgfx1210\n"
+                       "1f5a\t\t7530\tLumen  Pro 9\tlp9\tgfx1130\t\textra\t\n"
+                       "1f5a\t7530\tLumen Twin\tlpt\tgfx1131\n"
+                       "1f5a\t7412\tVela X320\tvx32\n"
+                       "10de\t7410\tOther Vendor\tov\tgfx9\n");
+    kit.add(kMachine[0]); // 7530
+    kit.add(kMachine[2]); // 7410
+    kit.add({"0000:08:00.0", "0x030000", "0x1f5a", "0x7412"});
+    const ListingCase cases[] = {
+        {"every matching line",
+         {"--output", "all"},
+         "Lumen  Pro 9\t7530\tlp9\tgfx1130\t\textra\n"
+         "Lumen Twin\t7530\tlpt\tgfx1131\n"
+         "Vela X300\t7410\tvx3\tgfx1210\n"
+         "Vela X320\t7412\tvx32\t\n"},
+        {"each device id once",
+         {"--output", "all", "--unique"},
+         "Lumen  Pro 9\t7530\tlp9\tgfx1130\t\textra\n"
+         "Vela X300\t7410\tvx3\tgfx1210\n"
+         "Vela X320\t7412\tvx32\t\n"},
+    };
+    RUN_WITH_PRIVATE_MOUNTS(kit.mount_devices(), [&] {
+        for (const ListingCase &c : cases) {
+            SCOPED_TRACE(c.name);
+            ScriptRun run = kit.run(c.args);
+            EXPECT_EQ(run.status, 0) << run.err;
+            EXPECT_EQ(run.out, c.expected);
+        }
+    });
 }
 
 TEST(GpuDetectionScript, RefusesOptionsItDoesNotKnow)

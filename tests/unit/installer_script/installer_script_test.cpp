@@ -1,5 +1,6 @@
 // The kit's installer script: what it records, the dependency lists it writes,
 // the read-only package questions, and the failures a test can ask for.
+#include "child_process.h"
 #include "scratch.h"
 
 #include <sys/wait.h>
@@ -102,7 +103,8 @@ public:
             _exit(122);
         }
         int status = 0;
-        waitpid(child, &status, 0);
+        if (child_process::wait_bounded(child, &status) != child)
+            return {-1, "", ""};
         return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status),
                 scratch::read_file(folder_.at("out.txt")),
                 scratch::read_file(folder_.at("err.txt"))};

@@ -1,6 +1,7 @@
 // The search child's message and the parent's side of the search: whole messages
 // through a real pipe with short reads, broken messages, a killed child, and the
 // search run in a child on a real folder tree.
+#include "child_process.h"
 #include "orim_tree.h"
 #include "scratch.h"
 
@@ -78,7 +79,7 @@ Writer start_writer(const std::vector<unsigned char> &bytes, size_t piece)
 void stop(pid_t pid)
 {
     kill(pid, SIGKILL);
-    EXPECT_EQ(waitpid(pid, nullptr, 0), pid);
+    EXPECT_EQ(child_process::wait_bounded(pid, nullptr), pid);
 }
 
 std::vector<unsigned char> encoded(const orim_tree::Table &table, int count)
@@ -231,14 +232,14 @@ int wait_and_remember(pid_t child)
 {
     g_waitedFor = child;
     int status = 0;
-    if (waitpid(child, &status, 0) != child)
+    if (child_process::wait_bounded(child, &status) != child)
         return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 int lose_the_child(pid_t child)
 {
-    (void)waitpid(child, nullptr, 0);
+    (void)child_process::wait_bounded(child, nullptr);
     return -1;
 }
 

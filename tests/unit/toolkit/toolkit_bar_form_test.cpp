@@ -80,7 +80,7 @@ TEST(ProgressBarText, ChildResultFromRealWaitStatuses)
             _exit(c.code);
         }
         int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_EQ(child_process::wait_bounded(child, &status), child);
         EXPECT_EQ(child_result_from_wait_status(status), c.result) << c.code;
     }
 }
@@ -88,7 +88,10 @@ TEST(ProgressBarText, ChildResultFromRealWaitStatuses)
 TEST(ProgressBarText, WaitingForAProcessThatIsNoChildFails)
 {
     // Process 1 is never our child; waiting cannot succeed and must not report 0.
-    EXPECT_EQ(wait_with_progress_bar(1, 1000, false), -1);
+    // A wait that never gives up fails the test within seconds.
+    child_process::Outcome outcome =
+        child_process::run([] { EXPECT_EQ(wait_with_progress_bar(1, 1000, false), -1); }, 5);
+    EXPECT_EQ(outcome, child_process::Outcome::passed);
 }
 
 TEST(FormRules, BackspaceOnlyWithTextLeftOfTheCursor)
