@@ -29,8 +29,9 @@ fi
 status=0
 "$program" || status=$?
 show_sample_target
-if [[ -d logs ]]; then
+# orim_ui names its own session log (logs/orim_ui.log) as it ends.
+if [[ -f logs/orim-installer.log ]]; then
   echo "The kit's script recorded:"
-  cat logs/*.log 2>/dev/null || true
+  cat logs/orim-installer.log
 fi
 exit "$status"

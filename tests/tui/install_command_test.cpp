@@ -45,10 +45,12 @@ std::string description(const tui::Terminal &terminal)
     return menus::window_text(terminal, 26);
 }
 
+// The kit's script records every call in its own log; the folder alone also
+// holds the installer's session log.
 bool script_was_called(const tui::Terminal &terminal)
 {
     struct stat info;
-    return stat((terminal.workdir() + "/logs").c_str(), &info) == 0;
+    return stat((terminal.workdir() + "/logs/orim-installer.log").c_str(), &info) == 0;
 }
 
 struct FreshCase {
