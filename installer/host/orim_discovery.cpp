@@ -22,35 +22,16 @@
 namespace
 {
 
-// The search's words after the root. The type test needs no file status on
-// most file systems and leaves the files out; the name and path tests cost far
-// less than the regular expression and reject only paths it rejects too (its
-// last component begins with "core-", the one before it is "orim"), so they
-// come first. The exclusions keep the copies inside an unpacked installer
-// payload out of the list.
-const char *const FIND_DEPTH_OPTION = "-maxdepth";
-const char *const FIND_DEPTH_VALUE = "4";
-const char *const FIND_TAIL_WORDS[] = {
-    "-type",
-    "d",
-    "-name",
-    "core-*",
-    "-path",
-    "*/orim/core-*",
-    "-regex",
-    ".*/orim/core-[^/]*$",
-    "!",
-    "-path",
-    "*/orim-installer/component-orim/*",
-    "!",
-    "-path",
-    "*/component-orim/base/*/orim/core-*",
-    "!",
-    "-path",
-    "*/component-orim/gfx*/*/orim/core-*",
-    "-print",
-};
-constexpr int FIND_TAIL_COUNT = sizeof(FIND_TAIL_WORDS) / sizeof(FIND_TAIL_WORDS[0]);
+// The search's words after the root: exactly the walk of a bare
+// `find ROOT -maxdepth 4 -type d`, every folder printed. Which of them are
+// copies is told here (is_copy_path) by the tests find's own expression made
+// (a regular expression, then three path patterns): in find they ran on every
+// entry, even behind the type test, since find puts tests of the name first.
+const char *const FIND_WORDS_AFTER_ROOT[] = {"-maxdepth", "4", "-type", "d", "-print"};
+constexpr int FIND_WORD_COUNT = sizeof(FIND_WORDS_AFTER_ROOT) / sizeof(FIND_WORDS_AFTER_ROOT[0]);
+
+// A line longer than a table entry keeps its end, where the copy's shape shows.
+constexpr size_t KEPT_TAIL = FOUND_PATH_LENGTH / 2;
 
 // In a UTF-8 locale find's regular expression does not match a path holding a
 // byte that is no character there, so a copy below such a folder would be missed.
@@ -210,16 +191,14 @@ int spawn_find(const char *root, int errorFd, pid_t *child, bool *missing)
         *missing = true;
         return -1;
     }
-    const char *words[FIND_TAIL_COUNT + 6];
+    const char *words[FIND_WORD_COUNT + 4];
     int used = 0;
     words[used++] = "find";
     // A symbolic link given as the root is followed (an /opt on another disk);
     // links below it are not, so the search never leaves the target's tree.
     words[used++] = "-H";
     words[used++] = root;
-    words[used++] = FIND_DEPTH_OPTION;
-    words[used++] = FIND_DEPTH_VALUE;
-    for (const char *word : FIND_TAIL_WORDS)
+    for (const char *word : FIND_WORDS_AFTER_ROOT)
         words[used++] = word;
     words[used] = nullptr;
 
@@ -258,6 +237,49 @@ int spawn_find(const char *root, int errorFd, pid_t *child, bool *missing)
     }
     *child = pid;
     return fds[0];
+}
+
+// The shape of a copy, as find's expression '.*/orim/core-[^/]*$' asked for it:
+// the last component begins with "core-" and the one before it is "orim".
+bool has_copy_shape(const char *path)
+{
+    const char *slash = strrchr(path, '/');
+    if (slash == nullptr || strncmp(slash + 1, "core-", 5) != 0)
+        return false;
+    return slash - path >= 5 && memcmp(slash - 5, "/orim", 5) == 0;
+}
+
+// The byte-wise meaning of find's patterns, whose "*" matches any text, "/"
+// included: `first` appears, then (when given) `second` somewhere after it.
+// The earliest `first` leaves the most room, so it is the one to try.
+bool appears_in_order(const char *path, const char *first, size_t gap, const char *second)
+{
+    const char *hit = strstr(path, first);
+    if (hit == nullptr)
+        return false;
+    if (second == nullptr)
+        return true;
+    const char *after = hit + strlen(first);
+    if (gap > 0) {
+        // "gfx*/*": a "/" somewhere after "gfx", and the rest after that slash.
+        after = strchr(after, '/');
+        if (after == nullptr)
+            return false;
+        ++after;
+    }
+    return strstr(after, second) != nullptr;
+}
+
+// A copy the status check reports: the copy shape, and not inside the
+// installer's own unpacked payload, as the patterns
+// "*/orim-installer/component-orim/*", "*/component-orim/base/*/orim/core-*"
+// and "*/component-orim/gfx*/*/orim/core-*" said.
+bool is_copy_path(const char *path)
+{
+    return has_copy_shape(path) &&
+           !appears_in_order(path, "/orim-installer/component-orim/", 0, nullptr) &&
+           !appears_in_order(path, "/component-orim/base/", 0, "/orim/core-") &&
+           !appears_in_order(path, "/component-orim/gfx", 1, "/orim/core-");
 }
 
 // Which copies the table keeps when there are more than it holds: copies of the
@@ -311,17 +333,28 @@ void offer_copy(KeptCopies *copies, const char *line, const char *stackVersion)
     copies->rank[least] = rank;
 }
 
-// Reads the search's lines from `fd` into `copies`; a line that would not fit
-// an entry whole is counted but not kept, since a cut path names another
-// folder. Reads interrupted by a signal (a terminal resize reaches this child
-// too) are retried: giving up there would turn a slow search into an empty one.
-// False when a read failed.
+// Reads the folders find prints from `fd` and offers the copies among them to
+// `copies`. A copy whose path would not fit an entry whole is counted but not
+// kept, since a cut path names another folder. Reads interrupted by a signal (a
+// terminal resize reaches this child too) are retried: giving up there would
+// turn a slow search into an empty one. False when a read failed.
 bool read_found_lines(int fd, KeptCopies *copies, const char *stackVersion)
 {
     char line[FOUND_PATH_LENGTH];
     size_t used = 0;
     bool tooLong = false;
-    char chunk[4096];
+    char chunk[8192];
+    auto line_done = [&] {
+        line[used] = '\0';
+        if (tooLong) {
+            if (has_copy_shape(line))
+                ++copies->seen;
+        } else if (used > 0 && is_copy_path(line)) {
+            offer_copy(copies, line, stackVersion);
+        }
+        used = 0;
+        tooLong = false;
+    };
     for (;;) {
         ssize_t got = read(fd, chunk, sizeof chunk);
         if (got < 0) {
@@ -332,29 +365,21 @@ bool read_found_lines(int fd, KeptCopies *copies, const char *stackVersion)
         if (got == 0)
             break;
         for (ssize_t i = 0; i < got; ++i) {
-            if (chunk[i] != '\n') {
-                if (used + 1 < sizeof line)
-                    line[used++] = chunk[i];
-                else
-                    tooLong = true;
+            if (chunk[i] == '\n') {
+                line_done();
                 continue;
             }
-            line[used] = '\0';
-            if (tooLong)
-                ++copies->seen;
-            else
-                offer_copy(copies, line, stackVersion);
-            used = 0;
-            tooLong = false;
+            if (used + 1 >= sizeof line) {
+                memmove(line, line + used - KEPT_TAIL, KEPT_TAIL);
+                used = KEPT_TAIL;
+                tooLong = true;
+            }
+            line[used++] = chunk[i];
         }
     }
     // The last line may come without its line end.
-    if (tooLong) {
-        ++copies->seen;
-    } else if (used > 0) {
-        line[used] = '\0';
-        offer_copy(copies, line, stackVersion);
-    }
+    if (used > 0)
+        line_done();
     return true;
 }
 

@@ -298,12 +298,15 @@ TEST(FindOrimInstalled, UnreadableFoldersStillGiveWhatWasFound)
     EXPECT_EQ(outcome.found, Paths{root.at("orim/core-7.0.1")});
 }
 
-// What find prints for the expression the search had before its name test and
-// before LC_ALL=C: the plain regular expression, in the C locale.
-Paths plain_regex_search(const std::string &root)
+// What find itself prints for the expression the search used to hand it: the
+// regular expression and the three payload patterns, in the C locale.
+Paths expression_search(const std::string &root)
 {
     std::string command = "LC_ALL=C /usr/bin/find '" + root +
-                          "' -maxdepth 4 -type d -regex '.*/orim/core-[^/]*$' -print 2>/dev/null";
+                          "' -maxdepth 4 -type d -regex '.*/orim/core-[^/]*$'"
+                          " ! -path '*/orim-installer/component-orim/*'"
+                          " ! -path '*/component-orim/base/*/orim/core-*'"
+                          " ! -path '*/component-orim/gfx*/*/orim/core-*' -print 2>/dev/null";
     Paths found;
     FILE *pipe = popen(command.c_str(), "r");
     if (pipe == nullptr)
@@ -318,23 +321,30 @@ Paths plain_regex_search(const std::string &root)
     return found;
 }
 
-TEST(FindOrimInstalled, TheNameTestBeforeTheExpressionChangesNothingFound)
+TEST(FindOrimInstalled, TellsCopiesAsFindsOwnExpressionDid)
 {
-    scratch::Folder root;
+    scratch::Folder scratchRoot;
+    // Named as the payload folder, so its patterns can match within four levels.
+    const std::string root = scratchRoot.at("component-orim");
     // Look-alikes of every kind beside the copies the search must report.
-    make_folders(root.path(),
-                 {"other/core-x", "other/core-7.0.1", "orim/core-7/sub", "orim/corex-7.0.1",
-                  "orim/xcore-7.0.1", "orim/core-", "orimx/core-6.0", "a/orim/core-6.4.0",
-                  "orim/core-6.4.0/orim/core-1.0", "b/xorim/core-5.0", "orim/Core-7.0.2"});
-    root.write("c/orim/core-7.0.3", "a file");
-    Search outcome = search(root.path());
+    make_folders(root, {"other/core-x", "other/core-7.0.1", "orim/core-7/sub", "orim/corex-7.0.1",
+                        "orim/xcore-7.0.1", "orim/core-", "orimx/core-6.0", "xorim/core-5.0",
+                        "a/orim/core-6.4.0", "orim/core-6.4.0/orim/core-1.0", "orim/Core-7.0.2",
+                        "orim-installer/component-orim/orim/core-1", "orim-installer/orim/core-2",
+                        "base/x/orim/core-3", "base/orim/core-4", "gfx9/x/orim/core-5",
+                        "gfx9/orim/core-6", "gfx/x/orim/core-8", "gpu9/x/orim/core-9"});
+    scratchRoot.write("component-orim/c/orim/core-7.0.3", "a file");
+    Search outcome = search(root);
     ASSERT_EQ(outcome.result, 0);
     Paths sorted = outcome.found;
     std::sort(sorted.begin(), sorted.end());
-    EXPECT_EQ(sorted, (Paths{root.at("a/orim/core-6.4.0"), root.at("orim/core-"),
-                             root.at("orim/core-6.4.0"), root.at("orim/core-6.4.0/orim/core-1.0"),
-                             root.at("orim/core-7")}));
-    EXPECT_EQ(sorted, plain_regex_search(root.path()));
+    auto at = [&](const char *below) { return root + "/" + below; };
+    EXPECT_EQ(
+        sorted,
+        (Paths{at("a/orim/core-6.4.0"), at("base/orim/core-4"), at("gfx9/orim/core-6"),
+               at("gpu9/x/orim/core-9"), at("orim-installer/orim/core-2"), at("orim/core-"),
+               at("orim/core-6.4.0"), at("orim/core-6.4.0/orim/core-1.0"), at("orim/core-7")}));
+    EXPECT_EQ(sorted, expression_search(root));
 }
 
 TEST(FindOrimInstalled, FollowsALinkGivenAsTheRootButNoLinkBelowIt)
