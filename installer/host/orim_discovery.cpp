@@ -33,8 +33,8 @@ constexpr int FIND_WORD_COUNT = sizeof(FIND_WORDS_AFTER_ROOT) / sizeof(FIND_WORD
 // A line longer than a table entry keeps its end, where the copy's shape shows.
 constexpr size_t KEPT_TAIL = FOUND_PATH_LENGTH / 2;
 
-// In a UTF-8 locale find's regular expression does not match a path holding a
-// byte that is no character there, so a copy below such a folder would be missed.
+// In a UTF-8 locale find's patterns do not match a path holding a byte that is
+// no character there; whatever find is asked, it answers in the C locale.
 const char *const FIND_LOCALE = "LC_ALL=C";
 const char *const DEFAULT_SEARCH_PATH = "/bin:/usr/bin";
 

@@ -30,10 +30,11 @@ struct OrimCopyCount {
 // Searches `startPath` ("/" means "/opt"; a symbolic link given as the root is
 // followed, none below it) at most four levels deep for folders ending in
 // "/orim/core-" plus a name, leaving out copies inside the installer's own
-// unpacked payload. The root reaches `find` as one argument, blanks and all, and
-// find runs with LC_ALL=C so that no byte of a folder name hides a copy; what it
-// writes to standard error goes to `errorFd` (nowhere when negative).
-// Every line find prints is counted. When more than FOUND_PATH_MAX copies exist,
+// unpacked payload. The root reaches `find` as one argument, blanks and all;
+// find runs with LC_ALL=C and the paths it prints are compared byte for byte, so
+// no byte of a folder name that is no character in the user's locale hides a
+// copy. What find writes to standard error goes to `errorFd` (nowhere when
+// negative). Every copy find reports is counted. When more than FOUND_PATH_MAX exist,
 // the table keeps copies of `stackVersion`'s major.minor first (those in the
 // default location before the others), then the oldest of the rest, and one
 // warning goes to standard error. The table is sorted with compare_versions; a
