@@ -17,21 +17,46 @@ enum : int {
     ORIM_PACKAGE_LISTING_LENGTH = 1024,
     // find_orim_installed: the search could not be run or did not run to its end.
     ORIM_FIND_FAILED = -2,
+    // find_orim_installed: there is no find program on PATH.
+    ORIM_FIND_MISSING = -3,
 };
 
-// Searches `startPath` ("/" means "/opt") at most four levels deep for folders
-// ending in "/orim/core-" plus a name, leaving out copies inside the installer's
-// own unpacked payload. The root reaches `find` as one argument, blanks and all.
-// Stores at most 50 paths (a 51st makes one warning on standard error), sorted
-// with compare_versions, into `foundPaths`; a path that does not fit an entry
-// whole is left out rather than cut.
-// 0 when at least one copy was found; -1 when `count` is null, the path is not a
-// valid install path or longer than 255 characters (count 0), or nothing was
-// found; ORIM_FIND_FAILED (count 0) when find could not be run, was killed, or
-// its output could not be read whole, so "nothing found" cannot be told.
-// Ignore the table unless the result is 0.
+// How many copies a search saw and how many of them the table holds.
+struct OrimCopyCount {
+    int listed; // entries filled in the table, at most FOUND_PATH_MAX
+    int found;  // every copy find printed, listed or not
+};
+
+// Searches `startPath` ("/" means "/opt"; a symbolic link given as the root is
+// followed, none below it) at most four levels deep for folders ending in
+// "/orim/core-" plus a name, leaving out copies inside the installer's own
+// unpacked payload. The root reaches `find` as one argument, blanks and all;
+// find runs with LC_ALL=C and the paths it prints are compared byte for byte, so
+// no byte of a folder name that is no character in the user's locale hides a
+// copy. What find writes to standard error goes to `errorFd` (nowhere when
+// negative). Every copy find reports is counted. When more than FOUND_PATH_MAX exist,
+// the table keeps copies of `stackVersion`'s major.minor first (those in the
+// default location before the others), then the oldest of the rest, and one
+// warning goes to standard error. The table is sorted with compare_versions; a
+// path that does not fit an entry whole is counted but not listed.
+// 0 when at least one copy was listed; -1 when `count` is null, the path is not a
+// valid install path or longer than 255 characters, or nothing was found;
+// ORIM_FIND_MISSING when no find is on PATH; ORIM_FIND_FAILED when find could not
+// be run, was killed, or its output could not be read whole, so "nothing found"
+// cannot be told. The counts are 0 and the table is to be ignored unless the
+// result is 0.
+int find_orim_copies(const char *startPath, const char *stackVersion, int errorFd,
+                     char foundPaths[FOUND_PATH_MAX][FOUND_PATH_LENGTH], OrimCopyCount *count);
+
+// find_orim_copies without a version to keep, find's errors discarded; `count`
+// receives the number listed.
 int find_orim_installed(const char *startPath, char foundPaths[FOUND_PATH_MAX][FOUND_PATH_LENGTH],
                         int *count);
+
+// True when the copy at `path` has the same major.minor as `stackVersion`, read as
+// numbers from the copy's own version (after "core-" in its last component) and
+// from the stack version text. 17.0 and a folder "7.0-old" above 6.4 are not 7.0.
+bool is_same_stack_version(const char *path, const char *stackVersion);
 
 // qsort comparison over an array of `const char *` paths: negative, 0 or positive
 // as the first path's version (major, minor, patch; missing numbers are 0, further

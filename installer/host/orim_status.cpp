@@ -3,19 +3,25 @@
 #include "host/orim_status.h"
 
 #include "common/bounded_copy.h"
+#include "host/install_path.h"
 #include "host/orim_discovery.h"
+#include "host/run_command.h"
 #include "toolkit/progress_bar.h"
 #include "toolkit/screen_layout.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+const char *const ORIM_SEARCH_ERRORS_FILE = "logs/orim-search-errors.log";
 
 namespace
 {
@@ -61,52 +67,43 @@ void clear_found_paths(OrimConfig *config)
 }
 
 // The child's side: search, send the message, end with the search's result.
-[[noreturn]] void run_search_child(const char *target, int writeEnd)
+[[noreturn]] void run_search_child(const char *target, const OrimSearchSetup &setup, int writeEnd)
 {
-    int quiet = open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (quiet < 0 || dup2(quiet, STDOUT_FILENO) < 0)
+    // The installer's handlers would restore the terminal from here; the child
+    // is ended by the installer, and quietly.
+    struct sigaction usual = {};
+    usual.sa_handler = SIG_DFL;
+    sigemptyset(&usual.sa_mask);
+    const int ended[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM};
+    for (int signal : ended)
+        (void)sigaction(signal, &usual, nullptr);
+    int quiet = open("/dev/null", O_RDWR | O_CLOEXEC);
+    if (quiet < 0 || dup2(quiet, STDIN_FILENO) < 0 || dup2(quiet, STDOUT_FILENO) < 0 ||
+        dup2(setup.errorFd >= 0 ? setup.errorFd : quiet, STDERR_FILENO) < 0)
         _exit(ORIM_SEARCH_CHILD_FAILED);
     auto *table =
         static_cast<char(*)[FOUND_PATH_LENGTH]>(calloc(FOUND_PATH_MAX, FOUND_PATH_LENGTH));
     auto *message = static_cast<unsigned char *>(malloc(ORIM_SEARCH_MESSAGE_MAX));
     if (table == nullptr || message == nullptr)
         _exit(ORIM_SEARCH_CHILD_FAILED);
-    int count = 0;
-    int result = find_orim_installed(target, table, &count);
-    if (count < 0 || count > FOUND_PATH_MAX)
-        count = 0;
+    OrimCopyCount count{};
+    int result = find_orim_copies(target, setup.stackVersion, STDERR_FILENO, table, &count);
+    if (count.listed < 0 || count.listed > FOUND_PATH_MAX || count.found < count.listed)
+        count = {0, 0};
     size_t length = encode_found_paths(table, count, message, ORIM_SEARCH_MESSAGE_MAX);
     if (length == 0 || !write_all(writeEnd, message, length))
         _exit(ORIM_SEARCH_CHILD_FAILED);
     close(writeEnd);
-    if (result == 0)
+    switch (result) {
+    case 0:
         _exit(0);
-    _exit(result == -1 ? ORIM_SEARCH_FOUND_NOTHING : ORIM_SEARCH_CHILD_FAILED);
-}
-
-// Major and minor of a version text; false when it does not begin with a digit.
-bool read_major_minor(const char *text, int *major, int *minor)
-{
-    if (text == nullptr || text[0] < '0' || text[0] > '9')
-        return false;
-    long values[2] = {0, 0};
-    const char *cursor = text;
-    for (int part = 0; part < 2; ++part) {
-        if (part == 1) {
-            if (*cursor != '.')
-                break;
-            ++cursor;
-        }
-        if (*cursor < '0' || *cursor > '9')
-            break;
-        long value = 0;
-        for (; *cursor >= '0' && *cursor <= '9'; ++cursor)
-            value = value < INT_MAX / 10 ? value * 10 + (*cursor - '0') : INT_MAX;
-        values[part] = value;
+    case -1:
+        _exit(ORIM_SEARCH_FOUND_NOTHING);
+    case ORIM_FIND_MISSING:
+        _exit(ORIM_SEARCH_NO_FIND);
+    default:
+        _exit(ORIM_SEARCH_CHILD_FAILED);
     }
-    *major = static_cast<int>(values[0]);
-    *minor = static_cast<int>(values[1]);
-    return true;
 }
 
 // The version text the package queries are asked about: after "core-" (or else
@@ -133,62 +130,85 @@ bool package_version_text(const char *path, char (&version)[ORIM_VERSION_TEXT_LE
     return true;
 }
 
-bool is_version_character(char c)
+bool is_digit(char c)
 {
-    return (c >= '0' && c <= '9') || c == '.';
+    return c >= '0' && c <= '9';
 }
 
-// True when `version` stands in `listing` as a whole version, not as part of a
-// longer one: 7.0.1 is in "orim-core 7.0.1-1" but not in "orim-core7.0.10".
-bool mentions_version(const char *listing, const char *version)
+// The second sentence a verdict may give up for the count of copies not listed,
+// and the room before the version tag that the whole line must keep to.
+enum : int {
+    VERDICT_ROOM = VERSION_TAG_COL - 2, // message text from column 1, one blank before the tag
+};
+
+// Appends the count of copies not listed to `verdict`, in words that fit the room
+// when they can; the short form otherwise.
+void add_not_listed(OrimStatusVerdict *verdict, const char *prefix, int notListed)
 {
+    char longer[ORIM_STATUS_TEXT_LENGTH];
+    orim::format_text(longer, "%s %d copies not listed.", verdict->text, notListed);
+    if (static_cast<int>(strlen(prefix) + strlen(longer)) <= VERDICT_ROOM) {
+        orim::copy_text(verdict->text, longer);
+        return;
+    }
+    orim::format_text(longer, "%s %d not listed.", verdict->text, notListed);
+    orim::copy_text(verdict->text, longer);
+}
+
+} // namespace
+
+bool listing_mentions_version(const char *listing, const char *version)
+{
+    if (listing == nullptr || version == nullptr || version[0] == '\0')
+        return false;
     size_t length = strlen(version);
     for (const char *hit = strstr(listing, version); hit != nullptr;
          hit = strstr(hit + 1, version)) {
-        bool startsClean = hit == listing || !is_version_character(hit[-1]);
-        if (startsClean && !is_version_character(hit[length]))
+        bool startsClean = hit == listing || (!is_digit(hit[-1]) && hit[-1] != '.');
+        if (startsClean && !is_digit(hit[length]))
             return true;
     }
     return false;
 }
 
-} // namespace
-
-size_t encode_found_paths(const char foundPaths[FOUND_PATH_MAX][FOUND_PATH_LENGTH], int count,
-                          unsigned char *message, size_t size)
+size_t encode_found_paths(const char foundPaths[FOUND_PATH_MAX][FOUND_PATH_LENGTH],
+                          OrimCopyCount count, unsigned char *message, size_t size)
 {
-    if (count < 0 || count > FOUND_PATH_MAX || message == nullptr ||
-        (count > 0 && foundPaths == nullptr))
+    if (count.listed < 0 || count.listed > FOUND_PATH_MAX || count.found < count.listed ||
+        message == nullptr || (count.listed > 0 && foundPaths == nullptr))
         return 0;
-    size_t length = ORIM_SEARCH_MESSAGE_HEADER + static_cast<size_t>(count) * FOUND_PATH_LENGTH;
+    size_t length =
+        ORIM_SEARCH_MESSAGE_HEADER + static_cast<size_t>(count.listed) * FOUND_PATH_LENGTH;
     if (size < length)
         return 0;
-    int32_t header = count;
-    memcpy(message, &header, sizeof(header));
-    for (int i = 0; i < count; ++i)
+    int32_t header[2] = {count.listed, count.found};
+    memcpy(message, header, sizeof(header));
+    for (int i = 0; i < count.listed; ++i)
         memcpy(message + ORIM_SEARCH_MESSAGE_HEADER + static_cast<size_t>(i) * FOUND_PATH_LENGTH,
                foundPaths[i], FOUND_PATH_LENGTH);
     return length;
 }
 
-int read_found_paths(int fd, char foundPaths[FOUND_PATH_MAX][FOUND_PATH_LENGTH], int *count)
+int read_found_paths(int fd, char foundPaths[FOUND_PATH_MAX][FOUND_PATH_LENGTH],
+                     OrimCopyCount *count)
 {
     if (count == nullptr || foundPaths == nullptr)
         return -1;
-    *count = 0;
-    int32_t header = 0;
-    if (!read_all(fd, &header, sizeof(header)) || header < 0 || header > FOUND_PATH_MAX)
+    *count = {0, 0};
+    int32_t header[2] = {0, 0};
+    if (!read_all(fd, header, sizeof(header)) || header[0] < 0 || header[0] > FOUND_PATH_MAX ||
+        header[1] < header[0])
         return -1;
-    for (int i = 0; i < header; ++i) {
+    for (int i = 0; i < header[0]; ++i) {
         if (!read_all(fd, foundPaths[i], FOUND_PATH_LENGTH))
             return -1;
         foundPaths[i][FOUND_PATH_LENGTH - 1] = '\0';
     }
-    *count = header;
+    *count = {header[0], header[1]};
     return 0;
 }
 
-int start_orim_search(const char *target, OrimSearchChild *child)
+int start_orim_search(const char *target, const OrimSearchSetup &setup, OrimSearchChild *child)
 {
     if (child == nullptr)
         return ORIM_SEARCH_NOT_RUN;
@@ -217,16 +237,22 @@ int start_orim_search(const char *target, OrimSearchChild *child)
         return ORIM_SEARCH_FORK_FAILED;
     }
     if (pid == 0) {
+        // A group of its own, so the keys of the terminal reach only the installer,
+        // and stopping the search ends find with it. Set on both sides of the fork,
+        // so it holds before either goes on.
+        (void)setpgid(0, 0);
         close(fds[0]);
-        run_search_child(target, fds[1]);
+        run_search_child(target, setup, fds[1]);
     }
+    (void)setpgid(pid, pid);
     close(fds[1]);
     child->pid = pid;
     child->readFd = fds[0];
     return 0;
 }
 
-int finish_orim_search(OrimSearchChild child, OrimSearchWait waitForChild, OrimConfig *config)
+int finish_orim_search(OrimSearchChild child, OrimSearchWait waitForChild, OrimConfig *config,
+                       int *copiesFound)
 {
     int result;
     if (waitForChild != nullptr) {
@@ -240,28 +266,33 @@ int finish_orim_search(OrimSearchChild child, OrimSearchWait waitForChild, OrimC
     }
     if (result < 0)
         result = ORIM_SEARCH_WAIT_FAILED;
-    if (result == 0) {
-        int count = 0;
-        if (read_found_paths(child.readFd, config->foundPaths, &count) != 0)
-            result = ORIM_SEARCH_BAD_MESSAGE;
-        config->foundPathCount = count;
-    }
+    OrimCopyCount count{};
+    if (result == 0 && read_found_paths(child.readFd, config->foundPaths, &count) != 0)
+        result = ORIM_SEARCH_BAD_MESSAGE;
+    config->foundPathCount = count.listed;
     close(child.readFd);
-    if (result != 0)
+    if (result != 0) {
         clear_found_paths(config);
+        count = {0, 0};
+    }
+    if (copiesFound != nullptr)
+        *copiesFound = count.found;
     return result;
 }
 
-int find_orim_with_progress(OrimConfig *config, const char *target, OrimSearchWait waitForChild)
+int find_orim_with_progress(OrimConfig *config, const char *target, const OrimSearchSetup &setup,
+                            int *copiesFound)
 {
+    if (copiesFound != nullptr)
+        *copiesFound = 0;
     if (config == nullptr || config->targetPathValid != 1)
         return ORIM_SEARCH_NOT_RUN;
     clear_found_paths(config);
     OrimSearchChild child{};
-    int started = start_orim_search(target, &child);
+    int started = start_orim_search(target, setup, &child);
     if (started != 0)
         return started;
-    return finish_orim_search(child, waitForChild, config);
+    return finish_orim_search(child, setup.wait, config, copiesFound);
 }
 
 int check_target_for_package_install(const char *target, const char *path, int family)
@@ -298,29 +329,63 @@ int check_target_for_package_install(const char *target, const char *path, int f
     }
     char listing[ORIM_PACKAGE_LISTING_LENGTH];
     if (get_orim_core_pkg(family, listing, sizeof(listing)) == 0 &&
-        mentions_version(listing, version))
+        listing_mentions_version(listing, version))
         return 1;
     return 0;
 }
 
-bool is_same_stack_version(const char *path, const char *stackVersion)
+OrimTargetProblem orim_target_problem(const char *path)
 {
-    if (path == nullptr || stackVersion == nullptr)
-        return false;
-    const char *slash = strrchr(path, '/');
-    const char *component = slash != nullptr ? slash + 1 : path;
-    char copyVersion[ORIM_VERSION_TEXT_LENGTH];
-    if (extract_version(component, copyVersion, sizeof(copyVersion)) != 0)
-        return false;
-    int copyMajor, copyMinor, stackMajor, stackMinor;
-    if (!read_major_minor(copyVersion, &copyMajor, &copyMinor) ||
-        !read_major_minor(stackVersion, &stackMajor, &stackMinor))
-        return false;
-    return copyMajor == stackMajor && copyMinor == stackMinor;
+    if (!validate_install_path(path))
+        return OrimTargetProblem::Characters;
+    struct stat info;
+    if (stat(path, &info) != 0)
+        return OrimTargetProblem::Missing;
+    return S_ISDIR(info.st_mode) ? OrimTargetProblem::None : OrimTargetProblem::NotAFolder;
 }
 
+namespace
+{
+
+// Marks a same-version copy in the record: the first one the package manager
+// owns, since that copy blocks the install wherever it sorts; else the first.
+void mark_same_version_copy(OrimConfig *config, const char *stackVersion, int family)
+{
+    int firstSame = -1;
+    for (int i = 0; i < config->foundPathCount; ++i) {
+        const char *path = config->foundPaths[i];
+        if (!is_same_stack_version(path, stackVersion))
+            continue;
+        if (firstSame < 0)
+            firstSame = i;
+        if (check_target_for_package_install(config->targetPath, path, family) == 1) {
+            config->installFound = 1;
+            config->installStatus = 1;
+            config->pkgInstallIndex = i;
+            return;
+        }
+    }
+    if (firstSame < 0)
+        return;
+    config->installFound = 1;
+    config->installStatus = 2;
+    config->runfileInstallIndex = firstSame;
+}
+
+void forget_found_copies(OrimConfig *config)
+{
+    config->installFound = 0;
+    config->installStatus = 0;
+    config->pkgInstallIndex = -1;
+    config->runfileInstallIndex = -1;
+    clear_found_paths(config);
+}
+
+} // namespace
+
 OrimStatusOutcome check_orim_install_status(OrimConfig *config, const char *stackVersion,
-                                            int family, OrimSearchWait waitForChild)
+                                            int family, OrimSearchWait waitForChild,
+                                            OrimStatusNotes *notes, int errorFd)
 {
     if (config == nullptr || !config->targetPathValid)
         return OrimStatusOutcome::NotChecked;
@@ -328,31 +393,41 @@ OrimStatusOutcome check_orim_install_status(OrimConfig *config, const char *stac
     config->installStatus = 0;
     config->pkgInstallIndex = -1;
     config->runfileInstallIndex = -1;
+    if (notes != nullptr) {
+        notes->copiesNotListed = 0;
+        notes->searchResult = 0;
+        notes->interrupted = false;
+    }
 
-    int searched = find_orim_with_progress(config, config->targetPath, waitForChild);
+    // Held from before the fork until the package tools have answered: the keys
+    // stop the search, never the installer with the user's choices.
+    KeyboardSignalHold hold;
+    hold_keyboard_signals(&hold);
+    OrimSearchSetup setup = {stackVersion, waitForChild, errorFd};
+    int copiesFound = 0;
+    int searched = find_orim_with_progress(config, config->targetPath, setup, &copiesFound);
+    if (searched == 0)
+        mark_same_version_copy(config, stackVersion, family);
+    bool interrupted = release_keyboard_signals(&hold);
+
     if (searched == ORIM_SEARCH_FORK_FAILED)
         return OrimStatusOutcome::ForkFailed;
+    if (interrupted) {
+        forget_found_copies(config);
+        if (notes != nullptr)
+            notes->interrupted = true;
+        return OrimStatusOutcome::Interrupted;
+    }
     if (searched == ORIM_SEARCH_FOUND_NOTHING)
         return OrimStatusOutcome::NoCopies;
     if (searched != 0) {
         config->installStatus = ORIM_INSTALL_STATUS_SEARCH_FAILED;
+        if (notes != nullptr)
+            notes->searchResult = searched;
         return OrimStatusOutcome::SearchFailed;
     }
-
-    for (int i = 0; i < config->foundPathCount; ++i) {
-        const char *path = config->foundPaths[i];
-        if (!is_same_stack_version(path, stackVersion))
-            continue;
-        config->installFound = 1;
-        if (check_target_for_package_install(config->targetPath, path, family) == 1) {
-            config->installStatus = 1;
-            config->pkgInstallIndex = i;
-        } else {
-            config->installStatus = 2;
-            config->runfileInstallIndex = i;
-        }
-        break;
-    }
+    if (notes != nullptr && copiesFound > config->foundPathCount)
+        notes->copiesNotListed = copiesFound - config->foundPathCount;
     return OrimStatusOutcome::Searched;
 }
 
@@ -362,40 +437,75 @@ bool orim_uninstall_selectable(const OrimConfig *config)
            (config->installStatus == 2 || config->foundPathCount > 1);
 }
 
-OrimStatusVerdict orim_status_verdict(const OrimConfig *config, const char *stackVersion)
+OrimStatusVerdict orim_status_verdict(const OrimConfig *config, const char *stackVersion,
+                                      const OrimStatusNotes *notes)
 {
     OrimStatusVerdict verdict{OrimVerdictKind::Clear, 0, ""};
-    if (config == nullptr || !config->installOrim)
+    if (config == nullptr)
         return verdict;
     const char *version = stackVersion != nullptr ? stackVersion : "";
+    // The stack was switched off because its search was stopped: say so.
+    if (notes != nullptr && notes->interrupted && !config->installOrim) {
+        verdict.kind = OrimVerdictKind::Warning;
+        verdict.colourPair = PAIR_YELLOW;
+        orim::format_text(verdict.text, "Orim %s: search interrupted; Install Orim is off.",
+                          version);
+        return verdict;
+    }
+    if (!config->installOrim)
+        return verdict;
     if (!config->targetPathValid) {
         verdict.kind = OrimVerdictKind::Error;
         verdict.colourPair = PAIR_RED;
-        orim::copy_text(verdict.text, "Orim Install Path Invalid");
+        bool notAFolder = notes != nullptr && notes->targetProblem == OrimTargetProblem::NotAFolder;
+        orim::copy_text(verdict.text, notAFolder ? "Orim Install Path Invalid: it is not a folder."
+                                                 : "Orim Install Path Invalid");
         return verdict;
     }
+    int notListed = notes != nullptr ? notes->copiesNotListed : 0;
     switch (config->installStatus) {
     case 0:
         verdict.kind = OrimVerdictKind::Normal;
         verdict.colourPair = PAIR_GREEN;
         orim::format_text(verdict.text, "Orim %s: Install Path valid.", version);
+        if (notListed > 0)
+            add_not_listed(&verdict, "", notListed);
         break;
     case 1:
         verdict.kind = OrimVerdictKind::Error;
         verdict.colourPair = PAIR_RED;
-        orim::format_text(verdict.text,
-                          "Orim %s package manager install found. Uninstall required.", version);
+        if (notListed > 0) {
+            orim::format_text(verdict.text, "Orim %s package manager install found.", version);
+            add_not_listed(&verdict, "ERROR: ", notListed);
+        } else {
+            orim::format_text(verdict.text,
+                              "Orim %s package manager install found. Uninstall required.",
+                              version);
+        }
         break;
     case 2:
         verdict.kind = OrimVerdictKind::Warning;
         verdict.colourPair = PAIR_YELLOW;
-        orim::format_text(verdict.text, "Orim %s runfile install found.  Uninstall optional.",
-                          version);
+        if (notListed > 0) {
+            orim::format_text(verdict.text, "Orim %s runfile install found.", version);
+            add_not_listed(&verdict, "WARNING: ", notListed);
+        } else {
+            orim::format_text(verdict.text, "Orim %s runfile install found.  Uninstall optional.",
+                              version);
+        }
         break;
     case ORIM_INSTALL_STATUS_SEARCH_FAILED:
         verdict.kind = OrimVerdictKind::Error;
         verdict.colourPair = PAIR_RED;
-        orim::format_text(verdict.text, "Orim %s: search for installed copies failed.", version);
+        if (notes != nullptr && notes->searchResult == ORIM_SEARCH_NO_FIND)
+            orim::format_text(verdict.text, "Orim %s: cannot search, no find program on PATH.",
+                              version);
+        else if (notes != nullptr && notes->errorsLogged)
+            orim::format_text(verdict.text, "Orim %s: search failed, see %s", version,
+                              ORIM_SEARCH_ERRORS_FILE);
+        else
+            orim::format_text(verdict.text, "Orim %s: search for installed copies failed.",
+                              version);
         break;
     default:
         verdict.kind = OrimVerdictKind::Error;

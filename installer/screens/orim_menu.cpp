@@ -20,9 +20,13 @@
 #include "toolkit/terminal_setup.h"
 #include "toolkit/text_fit.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 bool gOrimStatusCheck = false;
 
@@ -77,9 +81,39 @@ enum : int {
     STACK_VERSION_LINE = 1,
 };
 
+// What the message line says beside the record: kept for every redraw until the
+// next check or path edit.
+OrimStatusNotes gStatusNotes = {};
+
+// Ctrl+C or Ctrl+\ (held by the check) ends the search's process group.
 int search_wait(pid_t child)
 {
-    return wait_with_progress_bar(child, ORIM_SEARCH_POLL_MICROSECONDS, false);
+    return wait_with_progress_bar(child, ORIM_SEARCH_POLL_MICROSECONDS, false,
+                                  keyboard_signal_arrived);
+}
+
+// Where the search child and find write their errors: a file in the kit's log
+// folder, as Validate's go, so nothing lands on the curses screen. -1 when it
+// cannot be made; the errors are then discarded.
+int open_search_errors()
+{
+    if (mkdir("logs", 0755) != 0 && errno != EEXIST)
+        return -1;
+    return open(ORIM_SEARCH_ERRORS_FILE, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+}
+
+// Closes the error file; true when something was written to it (else it goes).
+bool close_search_errors(int fd)
+{
+    if (fd < 0)
+        return false;
+    struct stat info {
+    };
+    bool written = fstat(fd, &info) == 0 && info.st_size > 0;
+    close(fd);
+    if (!written)
+        (void)unlink(ORIM_SEARCH_ERRORS_FILE);
+    return written;
 }
 
 void clear_to_end_of_row(WINDOW *win, int row, int col)
@@ -301,8 +335,9 @@ void process_orim_menu(MenuData *data)
 
     switch (index) {
     case ORIM_ITEM_INSTALL:
-        if (!gOrimStatusCheck)
-            orim_menu_check_status();
+        // A search the user stopped leaves the stack as it was: off.
+        if (!gOrimStatusCheck && !orim_menu_check_status())
+            break;
         config->installOrim = config->installOrim ? 0 : 1;
         orim_menu_toggle_grey_items(config->installOrim != 0);
         menu_info_draw_bool(&menuOrim, INSTALL_ROW, VALUE_COL, config->installOrim != 0);
@@ -372,11 +407,8 @@ void process_orim_menu_form(MenuData *data)
     const char *typed = field_buffer(data->fields[0], 0);
     orim::copy_text(config->targetPath, typed != nullptr ? typed : "");
     remove_end_spaces(config->targetPath, ORIM_TARGET_PATH_MAX);
-    config->targetPathValid =
-        validate_install_path(config->targetPath) &&
-                check_path_exists(config->targetPath, ORIM_TARGET_PATH_MAX) == 0
-            ? 1
-            : 0;
+    gStatusNotes.targetProblem = orim_target_problem(config->targetPath);
+    config->targetPathValid = gStatusNotes.targetProblem == OrimTargetProblem::None ? 1 : 0;
 }
 
 void auto_select_detected_gpu()
@@ -391,16 +423,18 @@ void auto_select_detected_gpu()
     orim_device_select_code(config->gfxList);
 }
 
-void orim_menu_check_status()
+bool orim_menu_check_status()
 {
     OrimConfig *config = g_pOrimConfig;
     long started = session_log_clock_ms();
-    OrimStatusOutcome outcome =
-        check_orim_install_status(config, stack_version(), g_pConfig->osFamily, search_wait);
+    int errorFd = open_search_errors();
+    OrimStatusOutcome outcome = check_orim_install_status(
+        config, stack_version(), g_pConfig->osFamily, search_wait, &gStatusNotes, errorFd);
+    gStatusNotes.errorsLogged = close_search_errors(errorFd);
     session_log_orim_status(config, stack_version(), session_log_clock_ms() - started);
     switch (outcome) {
     case OrimStatusOutcome::NotChecked:
-        return;
+        return true;
     case OrimStatusOutcome::ForkFailed:
         endwin();
         perror("fork");
@@ -408,22 +442,32 @@ void orim_menu_check_status()
     case OrimStatusOutcome::Searched:
     case OrimStatusOutcome::NoCopies:
     case OrimStatusOutcome::SearchFailed:
+    case OrimStatusOutcome::Interrupted:
         // Also after a failed search: the table was emptied, and a list whose
         // entries point into it must not outlive it.
         update_orim_uinstall_menu();
         break;
     }
+    bool interrupted = outcome == OrimStatusOutcome::Interrupted;
+    if (interrupted) {
+        // Nothing is known about the target: the stack goes off (the message
+        // says so), the choices stay, and switching it on searches anew.
+        config->installOrim = 0;
+        orim_menu_toggle_grey_items(false);
+    }
     // A failed search checked nothing: switching the stack on again searches anew.
-    gOrimStatusCheck = outcome != OrimStatusOutcome::SearchFailed;
+    gOrimStatusCheck = outcome != OrimStatusOutcome::SearchFailed && !interrupted;
     // The bar stood over the description and message rows of this window.
     touchwin(menuOrim.win);
-    orim_menu_set_uninstall_selectable(orim_uninstall_selectable(config));
+    if (!interrupted)
+        orim_menu_set_uninstall_selectable(orim_uninstall_selectable(config));
     orim_status_draw();
+    return !interrupted;
 }
 
 void orim_status_draw()
 {
-    OrimStatusVerdict verdict = orim_status_verdict(g_pOrimConfig, stack_version());
+    OrimStatusVerdict verdict = orim_status_verdict(g_pOrimConfig, stack_version(), &gStatusNotes);
     switch (verdict.kind) {
     case OrimVerdictKind::Clear:
         clear_menu_msg(&menuOrim);

@@ -68,8 +68,9 @@ void process_orim_menu(MenuData *data);
 void process_orim_menu_form(MenuData *data);
 void auto_select_detected_gpu();
 // The status check as the menu runs it: search behind the progress bar, rebuild
-// the uninstall list, set "Uninstall Orim", draw the verdict.
-void orim_menu_check_status();
+// the uninstall list, set "Uninstall Orim", draw the verdict. False when Ctrl+C
+// or Ctrl+\ stopped the search: the stack is then off, the choices kept.
+bool orim_menu_check_status();
 void orim_status_draw();
 // "Uninstall Orim" may be taken or not (the uninstall menu turns it off when no
 // copy is left).

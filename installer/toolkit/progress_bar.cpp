@@ -12,6 +12,7 @@
 #include <ctime>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 int progress_filled_cells(int percent)
@@ -154,8 +155,10 @@ int wait_with_progress_bar(pid_t child, useconds_t pause, bool withNumber, bool 
             break;
         }
         if (!stopSent && stopRequested != nullptr && stopRequested()) {
-            // Not reaped yet, so the id is still this child's.
-            (void)kill(child, SIGTERM);
+            // Not reaped yet, so the id is still this child's. A child leading a
+            // process group of its own has its helpers there: they end with it.
+            pid_t group = getpgid(child);
+            (void)kill(group == child ? -child : child, SIGTERM);
             stopSent = true;
         }
         follow_terminal_size(&win, &noticeShown);
@@ -167,5 +170,9 @@ int wait_with_progress_bar(pid_t child, useconds_t pause, bool withNumber, bool 
 
     if (win != nullptr)
         delwin(win);
+    // Keys typed while the child ran were meant for no screen: an Enter must not
+    // act on the menu behind the bar afterwards. Only the terminal's queue goes;
+    // a resize noted by curses stays, so the screen is still drawn anew.
+    (void)tcflush(STDIN_FILENO, TCIFLUSH);
     return result;
 }

@@ -36,9 +36,10 @@ int child_result_from_wait_status(int status);
 void draw_progress_bar(WINDOW *win, int percent, bool withNumber);
 // Sweeps the bar every `pause` microseconds until `child` ends; its result as
 // child_result_from_wait_status gives it. Once `stopRequested` (when given)
-// answers true, the child is sent SIGTERM, once, and still waited for: the user
-// asked for the run to stop, and a shell running a script would otherwise go on
-// after Ctrl+\ had ended only its current command.
+// answers true, the child is sent SIGTERM, once (its whole process group when it
+// leads one), and still waited for: the user asked for the run to stop, and a
+// shell running a script would otherwise go on after Ctrl+\ had ended only its
+// current command. Keys typed during the wait are discarded when it ends.
 int wait_with_progress_bar(pid_t child, useconds_t pause, bool withNumber,
                            bool (*stopRequested)() = nullptr);
 

@@ -21,7 +21,9 @@ using tui::Key;
 constexpr int RED = 1;
 
 const std::string RUNFILE_COPY = "WARNING: Orim 7.0.1 runfile install found.  Uninstall optional.";
-const std::string SEARCH_FAILED = "ERROR: Orim 7.0.1: search for installed copies failed.";
+// What went wrong is kept in the kit's log folder, and the message line says where.
+const std::string SEARCH_FAILED =
+    "ERROR: Orim 7.0.1: search failed, see logs/orim-search-errors.log";
 
 // A find first on PATH in place of the host's: `script` is its body.
 void put_find(const Kit &kit, const std::string &script)
@@ -85,7 +87,7 @@ TEST(OrimStatusSearch, ATerminalTooSmallDuringTheSearchShowsTheNoticeThenTheBar)
     // The search under the target waits until the test writes "go" (at most
     // ten seconds, so it never outlives a failed test).
     const std::string gate = kit.bin() + "/go";
-    put_find(kit, "case \"$1\" in *with*)\n  n=0\n  while [ ! -f '" + gate +
+    put_find(kit, "case \"$*\" in *with*)\n  n=0\n  while [ ! -f '" + gate +
                       "' ] && [ $n -lt 200 ]; do sleep 0.05; n=$((n+1)); done ;;\nesac\n"
                       "exec /usr/bin/find \"$@\"\n");
     scratch::Folder targets;
@@ -119,7 +121,7 @@ TEST(OrimStatusSearch, AFailedSearchIsAnErrorAndKeepsInstallClosed)
     Kit kit;
     kit.gpu("gfx1100");
     // Only the search under the broken target dies; the others run as usual.
-    put_find(kit, "case \"$1\" in *broken*) kill -KILL $$ ;; esac\nexec /usr/bin/find \"$@\"\n");
+    put_find(kit, "case \"$*\" in *broken*) kill -KILL $$ ;; esac\nexec /usr/bin/find \"$@\"\n");
     scratch::Folder targets;
     const std::string target = targets.at("broken");
     std::filesystem::create_directories(target + "/orim/core-7.0.1");
@@ -141,6 +143,8 @@ TEST(OrimStatusSearch, AFailedSearchIsAnErrorAndKeepsInstallClosed)
     ASSERT_TRUE(type_path(terminal, target));
     ASSERT_TRUE(menus::wait_message(terminal, SEARCH_FAILED));
     EXPECT_EQ(menus::colour_of(terminal, SEARCH_FAILED), RED);
+    EXPECT_EQ(scratch::read_file(kit.path() + "/logs/orim-search-errors.log"),
+              "find: the search did not run to its end\n");
     EXPECT_TRUE(menus::is_grey(terminal, "Uninstall Orim"));
 
     ASSERT_TRUE(move_to_item(terminal, "<DONE>"));

@@ -11,8 +11,11 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -293,6 +296,136 @@ TEST(FindOrimInstalled, UnreadableFoldersStillGiveWhatWasFound)
     Search outcome = search(root.path());
     EXPECT_EQ(outcome.result, 0);
     EXPECT_EQ(outcome.found, Paths{root.at("orim/core-7.0.1")});
+}
+
+// What find itself prints for the expression the search used to hand it: the
+// regular expression and the three payload patterns, in the C locale.
+Paths expression_search(const std::string &root)
+{
+    std::string command = "LC_ALL=C /usr/bin/find '" + root +
+                          "' -maxdepth 4 -type d -regex '.*/orim/core-[^/]*$'"
+                          " ! -path '*/orim-installer/component-orim/*'"
+                          " ! -path '*/component-orim/base/*/orim/core-*'"
+                          " ! -path '*/component-orim/gfx*/*/orim/core-*' -print 2>/dev/null";
+    Paths found;
+    FILE *pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return found;
+    char line[FOUND_PATH_LENGTH];
+    while (fgets(line, sizeof line, pipe) != nullptr) {
+        line[strcspn(line, "\n")] = '\0';
+        found.emplace_back(line);
+    }
+    pclose(pipe);
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+TEST(FindOrimInstalled, TellsCopiesAsFindsOwnExpressionDid)
+{
+    scratch::Folder scratchRoot;
+    // Named as the payload folder, so its patterns can match within four levels.
+    const std::string root = scratchRoot.at("component-orim");
+    // Look-alikes of every kind beside the copies the search must report.
+    make_folders(root, {"other/core-x", "other/core-7.0.1", "orim/core-7/sub", "orim/corex-7.0.1",
+                        "orim/xcore-7.0.1", "orim/core-", "orimx/core-6.0", "xorim/core-5.0",
+                        "a/orim/core-6.4.0", "orim/core-6.4.0/orim/core-1.0", "orim/Core-7.0.2",
+                        "orim-installer/component-orim/orim/core-1", "orim-installer/orim/core-2",
+                        "base/x/orim/core-3", "base/orim/core-4", "gfx9/x/orim/core-5",
+                        "gfx9/orim/core-6", "gfx/x/orim/core-8", "gpu9/x/orim/core-9"});
+    scratchRoot.write("component-orim/c/orim/core-7.0.3", "a file");
+    Search outcome = search(root);
+    ASSERT_EQ(outcome.result, 0);
+    Paths sorted = outcome.found;
+    std::sort(sorted.begin(), sorted.end());
+    auto at = [&](const char *below) { return root + "/" + below; };
+    EXPECT_EQ(
+        sorted,
+        (Paths{at("a/orim/core-6.4.0"), at("base/orim/core-4"), at("gfx9/orim/core-6"),
+               at("gpu9/x/orim/core-9"), at("orim-installer/orim/core-2"), at("orim/core-"),
+               at("orim/core-6.4.0"), at("orim/core-6.4.0/orim/core-1.0"), at("orim/core-7")}));
+    EXPECT_EQ(sorted, expression_search(root));
+}
+
+TEST(FindOrimInstalled, FollowsALinkGivenAsTheRootButNoLinkBelowIt)
+{
+    scratch::Folder disk;
+    make_folders(disk.path(), {"stack/orim/core-7.0.1", "elsewhere/orim/core-6.0.0"});
+    ASSERT_EQ(symlink(disk.at("stack").c_str(), disk.at("opt").c_str()), 0);
+    ASSERT_EQ(symlink(disk.at("elsewhere").c_str(), disk.at("stack/more").c_str()), 0);
+    Search outcome = search(disk.at("opt"));
+    EXPECT_EQ(outcome.result, 0);
+    EXPECT_EQ(outcome.found, Paths{disk.at("opt/orim/core-7.0.1")});
+}
+
+TEST(FindOrimInstalled, FindsACopyBelowANameThatIsNoCharacterInTheUsersLocale)
+{
+    scratch::Folder root;
+    make_folders(root.path(), {"caf\xe9/orim/core-7.0.1"});
+    const char *saved = getenv("LC_ALL");
+    std::string savedValue = saved != nullptr ? saved : "";
+    setenv("LC_ALL", "C.UTF-8", 1);
+    Search outcome = search(root.path());
+    if (saved != nullptr)
+        setenv("LC_ALL", savedValue.c_str(), 1);
+    else
+        unsetenv("LC_ALL");
+    EXPECT_EQ(outcome.result, 0);
+    EXPECT_EQ(outcome.found, Paths{root.at("caf\xe9/orim/core-7.0.1")});
+}
+
+struct CopiesSearch {
+    int result;
+    OrimCopyCount count;
+    Paths found;
+};
+
+CopiesSearch search_keeping(const std::string &root, const char *stackVersion)
+{
+    auto table = std::make_unique<orim_tree::Table>();
+    CopiesSearch outcome{};
+    outcome.result = find_orim_copies(root.c_str(), stackVersion, -1, table->rows, &outcome.count);
+    outcome.found = entries(table->rows, outcome.count.listed);
+    return outcome;
+}
+
+TEST(FindOrimCopies, KeepsTheStacksVersionWhenThereAreMoreCopiesThanTheTableHolds)
+{
+    scratch::Folder root;
+    // 55 older copies, then two of the stack's version that sort last.
+    for (int n = 0; n < 55; ++n)
+        make_folders(root.path(), {"o" + std::to_string(n) + "/orim/core-6." + std::to_string(n)});
+    make_folders(root.path(), {"y/orim/core-7.0.9", "z/orim/core-7.0.1"});
+    CopiesSearch outcome = search_keeping(root.path(), "7.0.1");
+    EXPECT_EQ(outcome.result, 0);
+    EXPECT_EQ(outcome.count.listed, FOUND_PATH_MAX);
+    EXPECT_EQ(outcome.count.found, 57);
+    ASSERT_EQ(outcome.found.size(), size_t{FOUND_PATH_MAX});
+    // The two copies of 7.0 last, in order; the rest are the oldest 48.
+    EXPECT_EQ(outcome.found[48], root.at("z/orim/core-7.0.1"));
+    EXPECT_EQ(outcome.found[49], root.at("y/orim/core-7.0.9"));
+    EXPECT_EQ(outcome.found[0], root.at("o0/orim/core-6.0"));
+    EXPECT_EQ(outcome.found[47], root.at("o47/orim/core-6.47"));
+
+    // Without a version to keep, the oldest fifty.
+    outcome = search_keeping(root.path(), nullptr);
+    EXPECT_EQ(outcome.count.found, 57);
+    EXPECT_EQ(outcome.found.back(), root.at("o49/orim/core-6.49"));
+}
+
+TEST(FindOrimCopies, AMissingFindIsToldApartFromAFailedOne)
+{
+    scratch::Folder root;
+    make_folders(root.path(), {"orim/core-7.0.1"});
+    scratch::Folder empty;
+    const char *saved = getenv("PATH");
+    std::string savedPath = saved != nullptr ? saved : "";
+    setenv("PATH", empty.path().c_str(), 1);
+    CopiesSearch outcome = search_keeping(root.path(), "7.0.1");
+    setenv("PATH", savedPath.c_str(), 1);
+    EXPECT_EQ(outcome.result, ORIM_FIND_MISSING);
+    EXPECT_EQ(outcome.count.listed, 0);
+    EXPECT_EQ(outcome.count.found, 0);
 }
 
 } // namespace

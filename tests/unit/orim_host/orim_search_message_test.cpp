@@ -82,10 +82,11 @@ void stop(pid_t pid)
     EXPECT_EQ(child_process::wait_bounded(pid, nullptr), pid);
 }
 
-std::vector<unsigned char> encoded(const orim_tree::Table &table, int count)
+std::vector<unsigned char> encoded(const orim_tree::Table &table, int count, int found = -1)
 {
     std::vector<unsigned char> message(ORIM_SEARCH_MESSAGE_MAX);
-    size_t length = encode_found_paths(table.rows, count, message.data(), message.size());
+    size_t length = encode_found_paths(table.rows, {count, found < 0 ? count : found},
+                                       message.data(), message.size());
     message.resize(length);
     return message;
 }
@@ -93,18 +94,19 @@ std::vector<unsigned char> encoded(const orim_tree::Table &table, int count)
 TEST(SearchMessage, FiftyEntriesArriveWholeThroughShortReads)
 {
     auto sent = fifty_entries();
-    std::vector<unsigned char> message = encoded(*sent, FOUND_PATH_MAX);
-    ASSERT_EQ(message.size(), 51204U);
+    std::vector<unsigned char> message = encoded(*sent, FOUND_PATH_MAX, 60);
+    ASSERT_EQ(message.size(), 51208U);
     for (size_t piece : {size_t{3}, size_t{1000}, size_t{4096}}) {
         SCOPED_TRACE(piece);
         Writer writer = start_writer(message, piece);
         auto received = std::make_unique<orim_tree::Table>();
-        int count = -7;
+        OrimCopyCount count = {-7, -7};
         EXPECT_EQ(read_found_paths(writer.readEnd, received->rows, &count), 0);
         close(writer.readEnd);
         stop(writer.pid);
-        ASSERT_EQ(count, FOUND_PATH_MAX);
-        EXPECT_EQ(orim_tree::entries(received->rows, count),
+        ASSERT_EQ(count.listed, FOUND_PATH_MAX);
+        EXPECT_EQ(count.found, 60);
+        EXPECT_EQ(orim_tree::entries(received->rows, count.listed),
                   orim_tree::entries(sent->rows, FOUND_PATH_MAX));
     }
 }
@@ -112,16 +114,16 @@ TEST(SearchMessage, FiftyEntriesArriveWholeThroughShortReads)
 TEST(SearchMessage, AnEntryWithoutTerminatorIsCutToTheEntry)
 {
     std::vector<unsigned char> message(size_t{ORIM_SEARCH_MESSAGE_HEADER} + FOUND_PATH_LENGTH, 'x');
-    int32_t one = 1;
-    memcpy(message.data(), &one, sizeof(one));
+    int32_t one[2] = {1, 1};
+    memcpy(message.data(), one, sizeof(one));
     Writer writer = start_writer(message, message.size());
     auto received = std::make_unique<orim_tree::Table>();
     memset(received->rows[1], 'y', 8);
-    int count = 0;
+    OrimCopyCount count{};
     EXPECT_EQ(read_found_paths(writer.readEnd, received->rows, &count), 0);
     close(writer.readEnd);
     stop(writer.pid);
-    EXPECT_EQ(count, 1);
+    EXPECT_EQ(count.listed, 1);
     EXPECT_EQ(std::string(received->rows[0]), std::string(FOUND_PATH_LENGTH - 1, 'x'));
 }
 
@@ -129,17 +131,21 @@ TEST(SearchMessage, ABrokenMessageGivesNoEntries)
 {
     auto sent = fifty_entries();
     std::vector<unsigned char> whole = encoded(*sent, 3);
-    std::vector<unsigned char> cut(whole.begin(), whole.begin() + 4 + FOUND_PATH_LENGTH + 10);
-    std::vector<unsigned char> tooMany(4), negative(4), shortHeader = {1, 0};
-    int32_t fiftyOne = FOUND_PATH_MAX + 1, minusOne = -1;
-    memcpy(tooMany.data(), &fiftyOne, 4);
-    memcpy(negative.data(), &minusOne, 4);
+    std::vector<unsigned char> cut(whole.begin(), whole.begin() + ORIM_SEARCH_MESSAGE_HEADER +
+                                                      FOUND_PATH_LENGTH + 10);
+    std::vector<unsigned char> tooMany(8), negative(8), fewerFound(8), shortHeader = {1, 0, 0, 0};
+    int32_t fiftyOne[2] = {FOUND_PATH_MAX + 1, FOUND_PATH_MAX + 1}, minusOne[2] = {-1, 0},
+            lessFoundThanListed[2] = {2, 1};
+    memcpy(tooMany.data(), fiftyOne, 8);
+    memcpy(negative.data(), minusOne, 8);
+    memcpy(fewerFound.data(), lessFoundThanListed, 8);
     const struct {
         const char *name;
         std::vector<unsigned char> bytes;
     } cases[] = {
         {"nothing at all", {}},
-        {"half a count", shortHeader},
+        {"half a header", shortHeader},
+        {"fewer copies found than listed", fewerFound},
         {"the stream ends inside the second entry", cut},
         {"more entries than the table holds", tooMany},
         {"a negative count", negative},
@@ -148,9 +154,10 @@ TEST(SearchMessage, ABrokenMessageGivesNoEntries)
         SCOPED_TRACE(c.name);
         Writer writer = start_writer(c.bytes, 7);
         auto received = std::make_unique<orim_tree::Table>();
-        int count = -7;
+        OrimCopyCount count = {-7, -7};
         EXPECT_EQ(read_found_paths(writer.readEnd, received->rows, &count), -1);
-        EXPECT_EQ(count, 0);
+        EXPECT_EQ(count.listed, 0);
+        EXPECT_EQ(count.found, 0);
         close(writer.readEnd);
         stop(writer.pid);
     }
@@ -160,12 +167,14 @@ TEST(SearchMessage, EncodingRefusesCountsAndBuffersThatDoNotFit)
 {
     auto table = fifty_entries();
     std::vector<unsigned char> message(ORIM_SEARCH_MESSAGE_MAX);
-    EXPECT_EQ(encode_found_paths(table->rows, 0, message.data(), message.size()), 4U);
-    EXPECT_EQ(encode_found_paths(table->rows, 2, message.data(), message.size()), 2052U);
-    EXPECT_EQ(encode_found_paths(table->rows, -1, message.data(), message.size()), 0U);
-    EXPECT_EQ(encode_found_paths(table->rows, FOUND_PATH_MAX + 1, message.data(), message.size()),
+    EXPECT_EQ(encode_found_paths(table->rows, {0, 0}, message.data(), message.size()), 8U);
+    EXPECT_EQ(encode_found_paths(table->rows, {2, 9}, message.data(), message.size()), 2056U);
+    EXPECT_EQ(encode_found_paths(table->rows, {-1, 0}, message.data(), message.size()), 0U);
+    EXPECT_EQ(encode_found_paths(table->rows, {FOUND_PATH_MAX + 1, FOUND_PATH_MAX + 1},
+                                 message.data(), message.size()),
               0U);
-    EXPECT_EQ(encode_found_paths(table->rows, 2, message.data(), 2051), 0U);
+    EXPECT_EQ(encode_found_paths(table->rows, {2, 1}, message.data(), message.size()), 0U);
+    EXPECT_EQ(encode_found_paths(table->rows, {2, 2}, message.data(), 2055), 0U);
 }
 
 // A search child made by hand: writes `bytes`, then ends as `ending` says.
@@ -259,6 +268,9 @@ TEST(FinishOrimSearch, WaitsThroughTheCallersWaitFunction)
     EXPECT_EQ(config->foundPathCount, 0);
 }
 
+// A search with no version to keep, no progress bar and its errors discarded.
+const OrimSearchSetup QUIET = {nullptr, nullptr, -1};
+
 std::unique_ptr<OrimConfig> record_for(const std::string &target)
 {
     auto config = std::make_unique<OrimConfig>();
@@ -274,7 +286,7 @@ TEST(FindOrimWithProgress, FillsTheRecordFromASearchInAChild)
     auto config = record_for(root.path());
     for (int i = 0; i < FOUND_PATH_MAX; ++i)
         memset(config->foundPaths[i], 'z', FOUND_PATH_LENGTH - 1);
-    EXPECT_EQ(find_orim_with_progress(config.get(), config->targetPath, nullptr), 0);
+    EXPECT_EQ(find_orim_with_progress(config.get(), config->targetPath, QUIET), 0);
     EXPECT_EQ(orim_tree::entries(config->foundPaths, config->foundPathCount),
               (Paths{root.at("a/orim/core-6.4.0"), root.at("b/orim/core-7.0.0")}));
     // Stale rows beyond the count are cleared, not left behind.
@@ -286,7 +298,7 @@ TEST(FindOrimWithProgress, AnEmptyTargetIsAFailedSearch)
 {
     scratch::Folder root;
     auto config = record_for(root.path());
-    EXPECT_EQ(find_orim_with_progress(config.get(), config->targetPath, nullptr), 255);
+    EXPECT_EQ(find_orim_with_progress(config.get(), config->targetPath, QUIET), 255);
     EXPECT_EQ(config->foundPathCount, 0);
 }
 
@@ -298,28 +310,41 @@ TEST(FindOrimWithProgress, DoesNotSearchAnInvalidTarget)
     config->targetPathValid = 0;
     orim::copy_text(config->foundPaths[0], "/kept/orim/core-1.0");
     config->foundPathCount = 1;
-    EXPECT_EQ(find_orim_with_progress(config.get(), config->targetPath, nullptr),
+    EXPECT_EQ(find_orim_with_progress(config.get(), config->targetPath, QUIET),
               ORIM_SEARCH_NOT_RUN);
     EXPECT_EQ(config->foundPathCount, 1);
     EXPECT_STREQ(config->foundPaths[0], "/kept/orim/core-1.0");
 }
 
-TEST(FindOrimWithProgress, TheChildsWarningAboutTooManyCopiesReachesStandardError)
+TEST(FindOrimWithProgress, NothingTheChildWritesReachesTheInstallersStandardError)
 {
     scratch::Folder root;
     scratch::Folder logs;
     for (int n = 0; n <= FOUND_PATH_MAX; ++n)
         orim_tree::make_folders(root.path(),
                                 {"c" + std::to_string(n) + "/orim/core-2." + std::to_string(n)});
+    scratch::Folder tools;
+    // find's own complaints go the same way as the child's warning.
+    tools.write("find", "#!/bin/sh\necho 'find: cannot read x' >&2\nexec /usr/bin/find \"$@\"\n",
+                true);
+    scratch::PathFront front(tools.path());
     auto config = record_for(root.path());
+    int errorFd = open(logs.at("errors").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(errorFd, 0);
     int result;
+    int found = -7;
     {
         scratch::CapturedOutput captured(logs.at("stderr"), STDERR_FILENO);
-        result = find_orim_with_progress(config.get(), config->targetPath, nullptr);
+        result = find_orim_with_progress(config.get(), config->targetPath,
+                                         {nullptr, nullptr, errorFd}, &found);
     }
+    close(errorFd);
     EXPECT_EQ(result, 0);
     EXPECT_EQ(config->foundPathCount, FOUND_PATH_MAX);
-    EXPECT_EQ(scratch::read_file(logs.at("stderr")),
+    EXPECT_EQ(found, FOUND_PATH_MAX + 1);
+    EXPECT_EQ(scratch::read_file(logs.at("stderr")), "");
+    EXPECT_EQ(scratch::read_file(logs.at("errors")),
+              "find: cannot read x\n"
               "Warning: Maximum number of paths reached. Some paths may not be stored.\n");
 }
 
