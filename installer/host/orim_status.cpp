@@ -515,3 +515,42 @@ OrimStatusVerdict orim_status_verdict(const OrimConfig *config, const char *stac
     }
     return verdict;
 }
+
+int open_orim_search_errors()
+{
+    if (mkdir("logs", 0755) != 0 && errno != EEXIST)
+        return -1;
+    return open(ORIM_SEARCH_ERRORS_FILE, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+}
+
+bool close_orim_search_errors(int fd)
+{
+    if (fd < 0)
+        return false;
+    struct stat info {
+    };
+    bool written = fstat(fd, &info) == 0 && info.st_size > 0;
+    close(fd);
+    if (!written)
+        (void)unlink(ORIM_SEARCH_ERRORS_FILE);
+    return written;
+}
+
+int wait_orim_search_quietly(pid_t child)
+{
+    bool stopSent = false;
+    for (;;) {
+        int status = 0;
+        pid_t ended = waitpid(child, &status, WNOHANG);
+        if (ended == child)
+            return child_result_from_wait_status(status);
+        if (ended < 0 && errno != EINTR)
+            return -1;
+        if (!stopSent && keyboard_signal_arrived()) {
+            // The search leads its own group, so find goes with it.
+            (void)kill(-child, SIGTERM);
+            stopSent = true;
+        }
+        usleep(ORIM_SEARCH_POLL_MICROSECONDS);
+    }
+}

@@ -158,8 +158,20 @@ struct OrimStatusNotes {
     bool errorsLogged;   // the search wrote errors into ORIM_SEARCH_ERRORS_FILE
 };
 
-// Where the screen keeps what the search child and find write to standard error.
+// Where the search child and find write to standard error, so nothing lands on
+// the screen or in the unattended run's own output.
 extern const char *const ORIM_SEARCH_ERRORS_FILE;
+
+// Opens ORIM_SEARCH_ERRORS_FILE anew in the kit's log folder (made when missing);
+// -1 when it cannot be made, and the errors are then discarded.
+int open_orim_search_errors();
+// Closes it; true when the search wrote something there (an empty file goes).
+bool close_orim_search_errors(int fd);
+
+// Waits for the search child without a screen, for the unattended install:
+// Ctrl+C or Ctrl+\ (held by the check) ends the search's process group, as the
+// progress bar's wait does on the screen.
+int wait_orim_search_quietly(pid_t child);
 
 // The whole check over the record: resets installFound, installStatus and both
 // indices, searches the target (through find_orim_with_progress) while Ctrl+C

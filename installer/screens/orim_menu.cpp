@@ -92,30 +92,6 @@ int search_wait(pid_t child)
                                   keyboard_signal_arrived);
 }
 
-// Where the search child and find write their errors: a file in the kit's log
-// folder, as Validate's go, so nothing lands on the curses screen. -1 when it
-// cannot be made; the errors are then discarded.
-int open_search_errors()
-{
-    if (mkdir("logs", 0755) != 0 && errno != EEXIST)
-        return -1;
-    return open(ORIM_SEARCH_ERRORS_FILE, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-}
-
-// Closes the error file; true when something was written to it (else it goes).
-bool close_search_errors(int fd)
-{
-    if (fd < 0)
-        return false;
-    struct stat info {
-    };
-    bool written = fstat(fd, &info) == 0 && info.st_size > 0;
-    close(fd);
-    if (!written)
-        (void)unlink(ORIM_SEARCH_ERRORS_FILE);
-    return written;
-}
-
 void clear_to_end_of_row(WINDOW *win, int row, int col)
 {
     wmove(win, row, col);
@@ -427,10 +403,10 @@ bool orim_menu_check_status()
 {
     OrimConfig *config = g_pOrimConfig;
     long started = session_log_clock_ms();
-    int errorFd = open_search_errors();
+    int errorFd = open_orim_search_errors();
     OrimStatusOutcome outcome = check_orim_install_status(
         config, stack_version(), g_pConfig->osFamily, search_wait, &gStatusNotes, errorFd);
-    gStatusNotes.errorsLogged = close_search_errors(errorFd);
+    gStatusNotes.errorsLogged = close_orim_search_errors(errorFd);
     session_log_orim_status(config, stack_version(), session_log_clock_ms() - started);
     switch (outcome) {
     case OrimStatusOutcome::NotChecked:

@@ -5,6 +5,7 @@
 #include "common/bounded_copy.h"
 #include "common/regular_file.h"
 #include "host/install_path.h"
+#include "host/orim_status.h"
 #include "host/session_log.h"
 #include "host/text_helpers.h"
 #include "screens/orim_component_menu.h"
@@ -493,10 +494,7 @@ bool apply_answers(const Answers *answers, const KitItems *items, OfflineConfig 
     // As the path form leaves it: trailing blanks dropped, then checked.
     orim::copy_text(orim.targetPath, answers->path);
     remove_end_spaces(orim.targetPath, ORIM_TARGET_PATH_MAX);
-    orim.targetPathValid = validate_install_path(orim.targetPath) &&
-                                   check_path_exists(orim.targetPath, ORIM_TARGET_PATH_MAX) == 0
-                               ? 1
-                               : 0;
+    orim.targetPathValid = orim_target_problem(orim.targetPath) == OrimTargetProblem::None ? 1 : 0;
 
     config->driverConfig.installDriver = answers->driverInstall;
     config->driverConfig.startOnInstall = answers->driverStart;

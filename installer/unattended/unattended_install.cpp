@@ -21,6 +21,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 
@@ -127,22 +128,37 @@ int check_stack(OfflineConfig *config)
 {
     OrimConfig *orim = &config->orimConfig;
     const char *version = config->versionLines[STACK_VERSION_LINE];
+    OrimStatusNotes notes = {};
+    notes.targetProblem = orim_target_problem(orim->targetPath);
+    orim->targetPathValid = notes.targetProblem == OrimTargetProblem::None ? 1 : 0;
     long started = session_log_clock_ms();
-    OrimStatusOutcome outcome = check_orim_install_status(orim, version, config->osFamily, nullptr);
+    int errorFd = open_orim_search_errors();
+    OrimStatusOutcome outcome = check_orim_install_status(
+        orim, version, config->osFamily, wait_orim_search_quietly, &notes, errorFd);
+    notes.errorsLogged = close_orim_search_errors(errorFd);
     session_log_orim_status(orim, version, session_log_clock_ms() - started);
     if (outcome == OrimStatusOutcome::ForkFailed) {
         perror("fork");
         return UNATTENDED_STARTUP;
     }
-    OrimStatusVerdict verdict = orim_status_verdict(orim, version);
+    OrimStatusVerdict verdict = orim_status_verdict(orim, version, &notes);
+    if (outcome == OrimStatusOutcome::Interrupted) {
+        // The user stopped the run: nothing is known about the target.
+        fprintf(stderr, "%s\nNothing was installed.\n", verdict.text);
+        return 128 + SIGINT;
+    }
     switch (verdict.kind) {
     case OrimVerdictKind::Error:
         if (!orim->targetPathValid) {
             char text[2 * ANSWERS_PATH_LENGTH];
-            orim::format_text(text,
-                              "%s: %s (allowed: letters, digits, / - _ . and the blank; "
-                              "the folder must exist).",
-                              verdict.text, orim->targetPath);
+            if (notes.targetProblem == OrimTargetProblem::NotAFolder)
+                orim::format_text(text, "Orim Install Path Invalid: %s is not a folder.",
+                                  orim->targetPath);
+            else
+                orim::format_text(text,
+                                  "%s: %s (allowed: letters, digits, / - _ . and the blank; "
+                                  "the folder must exist).",
+                                  verdict.text, orim->targetPath);
             return refuse_install(text);
         }
         return refuse_install(verdict.text);

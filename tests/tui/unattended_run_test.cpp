@@ -238,6 +238,8 @@ TEST(UnattendedRun, ChecksThatRefuseEndWithStatusThreeAndRunNothing)
         {"path_characters", std::string(GOOD_STACK) + "orim.path = /tmp/a;b\n",
          "ERROR: Orim Install Path Invalid: /tmp/a;b (allowed: letters, digits, / - _ . and the "
          "blank; the folder must exist).\n"},
+        {"path_a_file", std::string(GOOD_STACK) + "orim.path = /etc/os-release\n",
+         "ERROR: Orim Install Path Invalid: /etc/os-release is not a folder.\n"},
         {"no_component", "orim.install = yes\norim.devices = gfx1210\norim.path = /\n",
          "ERROR: Orim Install: no component selected (orim.components).\n"},
         {"nothing_chosen", "post.gpu_access = user\n",
