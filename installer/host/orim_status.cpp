@@ -444,11 +444,14 @@ OrimStatusVerdict orim_status_verdict(const OrimConfig *config, const char *stac
     if (config == nullptr)
         return verdict;
     const char *version = stackVersion != nullptr ? stackVersion : "";
-    // The stack was switched off because its search was stopped: say so.
-    if (notes != nullptr && notes->interrupted && !config->installOrim) {
+    // A stopped search saw nothing for certain, so no verdict on the target may
+    // follow; the screen switches the stack off and says that too.
+    if (notes != nullptr && notes->interrupted) {
         verdict.kind = OrimVerdictKind::Warning;
         verdict.colourPair = PAIR_YELLOW;
-        orim::format_text(verdict.text, "Orim %s: search interrupted; Install Orim is off.",
+        orim::format_text(verdict.text,
+                          config->installOrim ? "Orim %s: search interrupted."
+                                              : "Orim %s: search interrupted; Install Orim is off.",
                           version);
         return verdict;
     }

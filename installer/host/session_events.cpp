@@ -40,14 +40,15 @@ void session_log_start(const OfflineConfig *config, const char *how)
                       how, terminal, total, gpuText, detection);
 }
 
-void session_log_orim_status(const OrimConfig *config, const char *stackVersion, long milliseconds)
+void session_log_orim_status(const OrimConfig *config, const char *stackVersion,
+                             const OrimStatusNotes *notes, long milliseconds)
 {
     // The check runs before the switch turns the stack on; its verdict is the one
     // the screen shows right after.
     static OrimConfig shown;
     shown = *config;
     shown.installOrim = 1;
-    OrimStatusVerdict verdict = orim_status_verdict(&shown, stackVersion);
+    OrimStatusVerdict verdict = orim_status_verdict(&shown, stackVersion, notes);
     char copies[SESSION_LOG_LINE_LENGTH / 2];
     copies[0] = '\0';
     for (int i = 0; i < config->foundPathCount && i < FOUND_PATH_MAX; ++i) {
@@ -56,7 +57,8 @@ void session_log_orim_status(const OrimConfig *config, const char *stackVersion,
     }
     session_log_event("verdict (stack status): target %s: %s; %d copies found%s; search %ld ms",
                       config->targetPath, verdict.text[0] != '\0' ? verdict.text : "not checked",
-                      config->foundPathCount, copies, milliseconds);
+                      config->foundPathCount + (notes != nullptr ? notes->copiesNotListed : 0),
+                      copies, milliseconds);
 }
 
 void session_log_dependencies(const char *action, const PreConfig *config, const char *result)

@@ -6,12 +6,16 @@
 
 #include "offline_config.h"
 
+struct OrimStatusNotes;
+
 // "start" line: the version tag, how the session runs (`how`), the terminal's
 // size and TERM (or that there is none), and the detected GPUs with their count.
 void session_log_start(const OfflineConfig *config, const char *how);
 // "verdict (stack status)": the status check's verdict text as the screen words
-// it, and every copy found.
-void session_log_orim_status(const OrimConfig *config, const char *stackVersion, long milliseconds);
+// it (with the check's `notes`, when given), the number of copies found and each
+// one listed.
+void session_log_orim_status(const OrimConfig *config, const char *stackVersion,
+                             const OrimStatusNotes *notes, long milliseconds);
 // "verdict (dependencies)": the action, the chosen categories and the result.
 void session_log_dependencies(const char *action, const PreConfig *config, const char *result);
 // "verdict (driver)": the driver check's message.

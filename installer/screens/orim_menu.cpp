@@ -407,7 +407,8 @@ bool orim_menu_check_status()
     OrimStatusOutcome outcome = check_orim_install_status(
         config, stack_version(), g_pConfig->osFamily, search_wait, &gStatusNotes, errorFd);
     gStatusNotes.errorsLogged = close_orim_search_errors(errorFd);
-    session_log_orim_status(config, stack_version(), session_log_clock_ms() - started);
+    session_log_orim_status(config, stack_version(), &gStatusNotes,
+                            session_log_clock_ms() - started);
     switch (outcome) {
     case OrimStatusOutcome::NotChecked:
         return true;

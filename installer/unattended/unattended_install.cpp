@@ -136,7 +136,7 @@ int check_stack(OfflineConfig *config)
     OrimStatusOutcome outcome = check_orim_install_status(
         orim, version, config->osFamily, wait_orim_search_quietly, &notes, errorFd);
     notes.errorsLogged = close_orim_search_errors(errorFd);
-    session_log_orim_status(orim, version, session_log_clock_ms() - started);
+    session_log_orim_status(orim, version, &notes, session_log_clock_ms() - started);
     if (outcome == OrimStatusOutcome::ForkFailed) {
         perror("fork");
         return UNATTENDED_STARTUP;

@@ -567,6 +567,11 @@ TEST(CheckOrimInstallStatus, CtrlCDuringTheSearchForgetsWhatItFound)
     EXPECT_EQ(notes.copiesNotListed, 0);
     EXPECT_EQ(decision_of(*config), (Decision{0, 0, -1, -1}));
     EXPECT_EQ(config->foundPathCount, 0);
+    // Before the stack goes off (the session log, an unattended run) the record
+    // still reads "nothing found": the verdict must not call the path valid.
+    OrimStatusVerdict stillOn = orim_status_verdict(config.get(), STACK_VERSION, &notes);
+    EXPECT_EQ(stillOn.kind, OrimVerdictKind::Warning);
+    EXPECT_EQ(std::string(stillOn.text), "Orim 7.0.1: search interrupted.");
     // The screen switches the stack off; the verdict says why.
     config->installOrim = 0;
     OrimStatusVerdict verdict = orim_status_verdict(config.get(), STACK_VERSION, &notes);
@@ -651,11 +656,11 @@ TEST(OrimStatusVerdict, SaysWhyATargetIsRefusedAndHowASearchFailed)
          {OrimTargetProblem::None, 3, 0, false, false},
          {OrimVerdictKind::Normal, PAIR_GREEN,
           "Orim 7.0.1: Install Path valid. 3 copies not listed."}},
-        {"an interruption while the stack is on says nothing of it",
+        {"an interruption while the stack is on never reads as a found or valid target",
          1,
          2,
          {OrimTargetProblem::None, 0, 0, true, false},
-         RUNFILE_COPY},
+         {OrimVerdictKind::Warning, PAIR_YELLOW, "Orim 7.0.1: search interrupted."}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
