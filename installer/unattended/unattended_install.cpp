@@ -267,6 +267,9 @@ void print_install_summary(const OfflineConfig *config)
 
 int run_unattended(const UnattendedRequest &request, OfflineConfig *config)
 {
+    // Output often goes to a pipe (ssh, a playbook) beside standard error: a line
+    // at a time keeps the two in the order they were written.
+    (void)setvbuf(stdout, nullptr, _IOLBF, 0);
     Answers answers;
     AnswersFault fault;
     KitItems *items = new KitItems;
