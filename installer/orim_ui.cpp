@@ -1,5 +1,6 @@
 // orim_ui: the Orim runfile installer's terminal front end. Start-up reads like
 // the order it must happen in; every step is a named function.
+#include "common/bounded_copy.h"
 #include "host/host_detection.h"
 #include "host/install_command.h"
 #include "host/session_events.h"
@@ -15,6 +16,7 @@
 #include "unattended/saved_session.h"
 #include "unattended/unattended_install.h"
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
@@ -121,6 +123,10 @@ static void start_session_log(const OfflineConfig *config, const char *how)
     session_log_start(config, how);
     session_log_watch_exit_signals();
     session_log_end_at_exit();
+    char note[PATH_MAX + 32];
+    if (session_log_path()[0] != '\0' &&
+        orim::format_text(note, "Session log: %s\n", session_log_path()))
+        set_exit_signal_note(note);
 }
 
 // --help, --version and --answers; -1 when the screens are to run.

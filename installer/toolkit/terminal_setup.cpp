@@ -142,6 +142,8 @@ bool gShellModesSaved = false;
 int gModesFd = STDOUT_FILENO;
 char gRestoreSequence[256];
 size_t gRestoreLength = 0;
+char gExitNote[512];
+volatile size_t gExitNoteLength = 0;
 
 // Only calls a signal handler may make: write, tcsetattr and _exit. isendwin
 // reads one flag, so a screen curses has already left (a command running on the
@@ -161,6 +163,12 @@ void restore_terminal_and_exit(int signal)
     }
     if (gShellModesSaved)
         (void)tcsetattr(gModesFd, TCSANOW, &gShellModes);
+    for (size_t done = 0; done < gExitNoteLength;) {
+        ssize_t written = write(STDOUT_FILENO, gExitNote + done, gExitNoteLength - done);
+        if (written <= 0)
+            break;
+        done += static_cast<size_t>(written);
+    }
     _exit(128 + signal);
 }
 
@@ -177,6 +185,14 @@ void append_capability(const char *name)
 }
 
 } // namespace
+
+void set_exit_signal_note(const char *text)
+{
+    // The handler reads the length alone: it is 0 while the text changes.
+    gExitNoteLength = 0;
+    orim::copy_text(gExitNote, text != nullptr ? text : "");
+    gExitNoteLength = strlen(gExitNote);
+}
 
 void install_exit_signal_handlers()
 {

@@ -76,6 +76,9 @@ void resume_screen_after_run(MenuData *data);
 // curses leaves these signals alone; one the installer was started with ignored
 // (as under nohup) stays ignored.
 void install_exit_signal_handlers();
+// A line the handlers write on the plain terminal once it is restored (where the
+// session's log is, say); cut to 511 bytes.
+void set_exit_signal_note(const char *text);
 // After start_curses: notes the terminal's own sequences that leave the screen
 // mode, for the handlers to write.
 void note_terminal_restore_sequences();

@@ -126,6 +126,11 @@ TEST(Interrupt, ExitSignalInAMenuGivesTheTerminalBack)
         EXPECT_EQ(terminal.wait_exit(), c.status);
         expect_terminal_given_back(terminal);
         EXPECT_TRUE(kit.calls().empty());
+        // Whoever looks for what happened is told where the session's log is.
+        EXPECT_NE(terminal.output_after_curses().find("Session log: " + terminal.workdir() +
+                                                      "/logs/orim_ui.log"),
+                  std::string::npos)
+            << terminal.output_after_curses();
     }
 }
 
