@@ -19,6 +19,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <unistd.h>
 
 // Without a terminal on both ends curses would wait for keys that never come.
@@ -120,6 +121,7 @@ static void show_main_menu(MenuData *mainMenu)
 static void start_session_log(const OfflineConfig *config, const char *how)
 {
     (void)session_log_open("logs");
+    session_log_note_screen(strcmp(how, "interactive") == 0);
     session_log_start(config, how);
     session_log_watch_exit_signals();
     session_log_end_at_exit();

@@ -4,6 +4,9 @@
 
 #include "common/bounded_copy.h"
 #include "host/install_path.h"
+#include "host/orim_status.h"
+#include "host/run_command.h"
+#include "host/session_log.h"
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -239,6 +242,24 @@ int spawn_find(const char *root, int errorFd, pid_t *child, bool *missing)
     return fds[0];
 }
 
+// The search child shares the session log with the installer (it was open
+// before the fork, in append mode), so find's run has its own line there.
+void log_find_run(const char *root, int errorFd, bool waited, int status, long milliseconds)
+{
+    const char *words[FIND_WORD_COUNT + 4];
+    int used = 0;
+    words[used++] = "find";
+    words[used++] = "-H";
+    words[used++] = root;
+    for (const char *word : FIND_WORDS_AFTER_ROOT)
+        words[used++] = word;
+    words[used] = nullptr;
+    session_log_run({words,
+                     session_log_on_screen() ? SessionRunMode::ProgressBar : SessionRunMode::Quiet,
+                     true, waited ? command_exit_status(status) : -1, false, milliseconds,
+                     errorFd >= 0 ? ORIM_SEARCH_ERRORS_FILE : "/dev/null"});
+}
+
 // The shape of a copy, as find's expression '.*/orim/core-[^/]*$' asked for it:
 // the last component begins with "core-" and the one before it is "orim".
 bool has_copy_shape(const char *path)
@@ -413,6 +434,7 @@ int find_orim_copies(const char *startPath, const char *stackVersion, int errorF
 
     pid_t child = -1;
     bool missing = false;
+    long started = session_log_clock_ms();
     int readEnd = spawn_find(root, errorFd, &child, &missing);
     if (readEnd < 0) {
         if (missing) {
@@ -432,6 +454,7 @@ int find_orim_copies(const char *startPath, const char *stackVersion, int errorF
     pid_t ended;
     while ((ended = waitpid(child, &status, 0)) < 0 && errno == EINTR) {
     }
+    log_find_run(root, errorFd, ended == child, status, session_log_clock_ms() - started);
     if (copies.lines == nullptr) {
         perror("calloc");
         return ORIM_FIND_FAILED;
@@ -543,6 +566,7 @@ int get_orim_core_pkg(int family, char *output, size_t size)
         return -1;
     output[0] = '\0';
     const char *command = family == 0 ? "dpkg -l | grep orim-core" : "rpm -q orim-core";
+    long started = session_log_clock_ms();
     FILE *pipe = popen(command, "r");
     if (pipe == nullptr) {
         perror("popen failed");
@@ -552,6 +576,8 @@ int get_orim_core_pkg(int family, char *output, size_t size)
     while (fgets(line, sizeof(line), pipe) != nullptr)
         (void)orim::append_text(output, size, line);
     int status = pclose(pipe);
+    session_log_shell(command, status, session_log_clock_ms() - started,
+                      "the installer's standard error");
     if (status == -1) {
         perror("pclose");
         return -1;
@@ -571,7 +597,9 @@ int is_orim_pkg_installed(int family)
 {
     const char *command =
         family == 0 ? "dpkg -l orim-core > /dev/null 2>&1" : "rpm -q orim-core > /dev/null 2>&1";
+    long started = session_log_clock_ms();
     int status = system(command);
+    session_log_shell(command, status, session_log_clock_ms() - started, "/dev/null");
     if (status == -1) {
         perror("system");
         return 0;

@@ -6,6 +6,7 @@
 #include "host/install_path.h"
 #include "host/orim_discovery.h"
 #include "host/run_command.h"
+#include "host/session_log.h"
 #include "toolkit/progress_bar.h"
 #include "toolkit/screen_layout.h"
 
@@ -318,11 +319,13 @@ int check_target_for_package_install(const char *target, const char *path, int f
                                 "rpm -qa 2>&1 | grep -q -E 'orim-core%s(-gfx|$)' && echo 'found'",
                                 version);
     if (fits) {
+        long started = session_log_clock_ms();
         FILE *pipe = popen(command, "r");
         if (pipe != nullptr) {
             char line[ORIM_VERSION_TEXT_LENGTH];
             bool found = fgets(line, sizeof(line), pipe) != nullptr && strstr(line, "found");
-            (void)pclose(pipe);
+            session_log_shell(command, pclose(pipe), session_log_clock_ms() - started,
+                              "the installer's standard error");
             if (found)
                 return 1;
         }

@@ -29,6 +29,7 @@ char gLogPath[SESSION_LOG_PATH_LENGTH];
 char gNotice[SESSION_LOG_NOTICE_LENGTH];
 bool gEnded = false;
 bool gPathPrinted = false;
+bool gOnScreen = false;
 bool gExitWatched = false;
 
 const int EXIT_SIGNALS[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM};
@@ -412,4 +413,14 @@ void session_log_run_end(bool started, int status, bool interrupted, char *out, 
         orim::format_text(out, size, "signal %d", status - 128);
     else
         orim::format_text(out, size, "exit %d", status);
+}
+
+void session_log_note_screen(bool onScreen)
+{
+    gOnScreen = onScreen;
+}
+
+bool session_log_on_screen()
+{
+    return gOnScreen;
 }

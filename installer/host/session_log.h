@@ -67,6 +67,11 @@ void session_log_run(const SessionRun &run);
 void session_log_shell(const char *command, int waitStatus, long milliseconds,
                        const char *errorsTo);
 
+// Whether the session runs the screens (the search then runs under the progress
+// bar) or is unattended; for the words of the "run" lines.
+void session_log_note_screen(bool onScreen);
+bool session_log_on_screen();
+
 // Milliseconds of a steady clock, for the duration of a run.
 long session_log_clock_ms();
 

@@ -84,6 +84,8 @@ TEST(SessionLogScreen, EveryRunVerdictAndTheEndOfASessionIsOneLine)
                   "to /dev/null",
                   "run (with the progress bar): bash ./orim-installer.sh deps=validate orim; exit "
                   "0; N ms; standard error to logs/deps-validate-errors.log",
+                  "run (with the progress bar): find -H /opt -maxdepth 4 -type d -print; exit 0; "
+                  "N ms; standard error to logs/orim-search-errors.log",
                   "run (quiet): sh -c 'apt list --installed 2>&1 | grep dkms  > /dev/null 2>&1'; "
                   "exit 0; N ms; standard error to /dev/null",
                   "run (quiet): sh -c 'apt list --installed 2>&1 | grep vazire-dkms  > /dev/null "

@@ -139,6 +139,8 @@ TEST(UnattendedRun, DryRunChecksAndPrintsTheCommandButRunsNothing)
               1u);
     EXPECT_EQ(
         unattended::events_of(events, "verdict (driver): vazire driver not installed.").size(), 1u);
+    // The search's own find has its line; without a screen it runs quietly.
+    EXPECT_EQ(unattended::events_of(events, "run (quiet): find -H ").size(), 1u);
     EXPECT_EQ(events.back().rfind("end: dry run; would run: ./orim-installer.sh orim vazire", 0),
               0u)
         << events.back();
