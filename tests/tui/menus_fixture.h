@@ -438,17 +438,69 @@ inline bool type_install_path(tui::Terminal &terminal, const std::string &path)
     return true;
 }
 
-// Stack on, target `target`, then into the uninstall menu from "Orim Options".
-inline bool open_uninstall(tui::Terminal &terminal, const std::string &target)
+// Enter on the item showing `item`, then waits for `text` to be drawn.
+inline bool enter_and_wait(tui::Terminal &terminal, const std::string &item,
+                           const std::string &text)
+{
+    if (!move_to_item(terminal, item))
+        return false;
+    terminal.key(tui::Key::Enter);
+    return wait_text_settled(terminal, text);
+}
+
+// In a device or component menu: Space on the item showing `name`, true once
+// it bears the "X" mark. Not the pre-install menu's `choose`, which toggles
+// categories by position.
+inline bool choose_item(tui::Terminal &terminal, const std::string &name)
+{
+    if (!move_to_item(terminal, name))
+        return false;
+    terminal.key(tui::Key::Space);
+    return wait_settled(terminal, [&] { return mark_beside(terminal, name) == "X"; });
+}
+
+// Opens "Orim Options" from the main menu (its second item).
+inline bool open_orim_menu(tui::Terminal &terminal)
 {
     if (!wait_main_menu(terminal))
         return false;
     terminal.key(tui::Key::Down);
     terminal.key(tui::Key::Enter);
-    if (!wait_text_settled(terminal, "Uninstall Orim"))
+    return wait_text_settled(terminal, "Uninstall Orim");
+}
+
+// "Orim Options" opened and the stack switched on with the kit's default
+// target; the highlight stays on "Install Orim".
+inline bool stack_on(tui::Terminal &terminal)
+{
+    if (!open_orim_menu(terminal))
         return false;
     terminal.key(tui::Key::Enter);
-    if (!wait_settled(terminal, [&] { return text_at(terminal, 5, 29) == "yes"; }))
+    return wait_settled(terminal, [&] { return text_at(terminal, 5, 29) == "yes"; });
+}
+
+// In "Orim Options": Enter on "Install Orim", true once its row reads `value`.
+// Switching on starts a search of the target, so a slow search wants a longer
+// `timeout_ms`.
+inline bool switch_stack(tui::Terminal &terminal, const char *value, int timeout_ms = 5000)
+{
+    if (!move_to_item(terminal, "Install Orim"))
+        return false;
+    terminal.key(tui::Key::Enter);
+    return wait_settled(
+        terminal, [&] { return text_at(terminal, 5, 29) == value; }, timeout_ms, value);
+}
+
+// The progress bar of a search covers the message row while the search runs.
+inline bool bar_running(const tui::Terminal &terminal)
+{
+    return terminal.cell(MESSAGE_ROW, 6).text == "[" && terminal.cell(MESSAGE_ROW, 85).text == "]";
+}
+
+// Stack on, target `target`, then into the uninstall menu from "Orim Options".
+inline bool open_uninstall(tui::Terminal &terminal, const std::string &target)
+{
+    if (!stack_on(terminal))
         return false;
     if (!type_install_path(terminal, target))
         return false;

@@ -11,8 +11,10 @@
 namespace
 {
 
+using menus::enter_and_wait;
 using menus::Kit;
 using menus::move_to_item;
+using menus::stack_on;
 using menus::text_at;
 using tui::Key;
 
@@ -30,24 +32,6 @@ void write_items(Kit &kit, const std::string &items, const std::string &descs,
     }
     kit.write("UI/orim_menus/" + items, names);
     kit.write("UI/orim_menus/" + descs, texts);
-}
-
-bool enter_and_wait(tui::Terminal &terminal, const std::string &item, const std::string &text)
-{
-    if (!move_to_item(terminal, item))
-        return false;
-    terminal.key(Key::Enter);
-    return menus::wait_text_settled(terminal, text);
-}
-
-// Stack on from the main screen, with no GPU detected (nothing preselected).
-bool stack_on(tui::Terminal &terminal)
-{
-    if (!menus::wait_main_menu(terminal) ||
-        !enter_and_wait(terminal, "Orim Options", "Uninstall Orim"))
-        return false;
-    terminal.key(Key::Enter);
-    return menus::wait_settled(terminal, [&] { return text_at(terminal, 5, 29) == "yes"; });
 }
 
 // In an open device or component menu whose first item is current: Space on

@@ -12,26 +12,12 @@
 namespace
 {
 
+using menus::choose_item;
+using menus::enter_and_wait;
 using menus::Kit;
 using menus::move_to_item;
 using menus::text_at;
 using tui::Key;
-
-bool enter_and_wait(tui::Terminal &terminal, const std::string &item, const std::string &text)
-{
-    if (!move_to_item(terminal, item))
-        return false;
-    terminal.key(Key::Enter);
-    return menus::wait_text_settled(terminal, text);
-}
-
-bool choose(tui::Terminal &terminal, const std::string &name)
-{
-    if (!move_to_item(terminal, name))
-        return false;
-    terminal.key(Key::Space);
-    return menus::wait_settled(terminal, [&] { return menus::mark_beside(terminal, name) == "X"; });
-}
 
 TEST(OrimInstall, StackAndDriverInstallPassesEachWordWhole)
 {
@@ -51,8 +37,8 @@ TEST(OrimInstall, StackAndDriverInstallPassesEachWordWhole)
     ASSERT_TRUE(menus::wait_settled(
         terminal, [&] { return text_at(terminal, 6, 29) == "gfx1210 : Vela X300"; }));
     ASSERT_TRUE(enter_and_wait(terminal, "Orim Components", "Orim Component Selection"));
-    ASSERT_TRUE(choose(terminal, "orim-runtime"));
-    ASSERT_TRUE(choose(terminal, "orim-math-libs"));
+    ASSERT_TRUE(choose_item(terminal, "orim-runtime"));
+    ASSERT_TRUE(choose_item(terminal, "orim-math-libs"));
     ASSERT_TRUE(enter_and_wait(terminal, "<DONE>", "Uninstall Orim"));
     ASSERT_TRUE(menus::type_install_path(terminal, target));
     ASSERT_TRUE(menus::wait_message(terminal, "Orim 7.0.1: Install Path valid."));

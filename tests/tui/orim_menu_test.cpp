@@ -14,29 +14,14 @@ namespace
 using menus::Kit;
 using menus::mark_beside;
 using menus::move_to_item;
+using menus::open_orim_menu;
+using menus::switch_stack;
 using menus::text_at;
 using tui::Key;
 
 constexpr int RED = 1;
 constexpr int GREEN = 2;
 constexpr int YELLOW = 3;
-
-bool open_orim_menu(tui::Terminal &terminal)
-{
-    if (!menus::wait_main_menu(terminal))
-        return false;
-    terminal.key(Key::Down); // "Orim Options"
-    terminal.key(Key::Enter);
-    return menus::wait_text_settled(terminal, "Uninstall Orim");
-}
-
-bool switch_stack(tui::Terminal &terminal, const char *value)
-{
-    if (!move_to_item(terminal, "Install Orim"))
-        return false;
-    terminal.key(Key::Enter);
-    return menus::wait_settled(terminal, [&] { return text_at(terminal, 5, 29) == value; });
-}
 
 // Opens the device or component menu from the stack options.
 bool open_list(tui::Terminal &terminal, const char *item, const char *title)

@@ -13,25 +13,9 @@ namespace
 
 using menus::Kit;
 using menus::move_to_item;
+using menus::stack_on;
 using menus::text_at;
 using tui::Key;
-
-bool open_orim_menu(tui::Terminal &terminal)
-{
-    if (!menus::wait_main_menu(terminal))
-        return false;
-    terminal.key(Key::Down); // "Orim Options"
-    terminal.key(Key::Enter);
-    return menus::wait_text_settled(terminal, "Uninstall Orim");
-}
-
-bool stack_on(tui::Terminal &terminal)
-{
-    if (!open_orim_menu(terminal))
-        return false;
-    terminal.key(Key::Enter);
-    return menus::wait_settled(terminal, [&] { return text_at(terminal, 5, 29) == "yes"; });
-}
 
 // The window's frame and its first rows, as "Orim Options" draws them.
 void expect_upper_screen(const tui::Terminal &terminal)

@@ -18,8 +18,11 @@
 namespace
 {
 
+using menus::bar_running;
 using menus::Kit;
 using menus::move_to_item;
+using menus::open_orim_menu;
+using menus::switch_stack;
 using menus::text_at;
 using tui::Key;
 
@@ -30,50 +33,14 @@ const std::string RUNFILE_COPY = "WARNING: Orim 7.0.1 runfile install found.  Un
 const std::string PATH_VALID = "Orim 7.0.1: Install Path valid.";
 const std::string INTERRUPTED = "WARNING: Orim 7.0.1: search interrupted; Install Orim is off.";
 
-bool open_orim_menu(tui::Terminal &terminal)
-{
-    if (!menus::wait_main_menu(terminal))
-        return false;
-    terminal.key(Key::Down); // "Orim Options"
-    terminal.key(Key::Enter);
-    return menus::wait_text_settled(terminal, "Uninstall Orim");
-}
-
-// Enter on "Install Orim" and the row showing `value` once the search is over.
-bool switch_stack(tui::Terminal &terminal, const char *value)
-{
-    if (!move_to_item(terminal, "Install Orim"))
-        return false;
-    terminal.key(Key::Enter);
-    return menus::wait_settled(
-        terminal, [&] { return text_at(terminal, 5, 29) == value; }, 8000, value);
-}
-
-// Types `target` into the path form and ends it with Enter, which starts the search.
-bool type_path(tui::Terminal &terminal, const std::string &target)
-{
-    if (!move_to_item(terminal, "Orim Install Path"))
-        return false;
-    terminal.key(Key::Enter);
-    if (!terminal.wait_for_text("<ENTER> to exit : Ctrl+D to delete field."))
-        return false;
-    terminal.key(Key::CtrlD);
-    terminal.type(target);
-    terminal.key(Key::Enter);
-    return true;
-}
+// Switching the stack on searches the target: the stand-in find may be slow.
+constexpr int SWITCH_WAIT_MS = 8000;
 
 // The stack switched on with the kit's default target, then `target` typed.
 bool check_target(tui::Terminal &terminal, const std::string &target)
 {
-    return open_orim_menu(terminal) && switch_stack(terminal, "yes") && type_path(terminal, target);
-}
-
-// The bar covers the message row while the search runs.
-bool bar_running(const tui::Terminal &terminal)
-{
-    return terminal.cell(menus::MESSAGE_ROW, 6).text == "[" &&
-           terminal.cell(menus::MESSAGE_ROW, 85).text == "]";
+    return open_orim_menu(terminal) && switch_stack(terminal, "yes", SWITCH_WAIT_MS) &&
+           menus::type_install_path(terminal, target);
 }
 
 // The window's frame where a stray line of text would land: the right border
@@ -167,7 +134,7 @@ TEST(OrimSearchEdges, AFourNumberPackageVersionIsThePackageManagersCopy)
     tui::Terminal terminal(
         kit.namespace_options("mount -t tmpfs none /opt && mkdir -p /opt/orim/core-7.0.1"));
     ASSERT_TRUE(open_orim_menu(terminal));
-    ASSERT_TRUE(switch_stack(terminal, "yes"));
+    ASSERT_TRUE(switch_stack(terminal, "yes", SWITCH_WAIT_MS));
     const std::string verdict =
         "ERROR: Orim 7.0.1 package manager install found. Uninstall required.";
     ASSERT_TRUE(menus::wait_message(terminal, verdict));
@@ -187,7 +154,7 @@ TEST(OrimSearchEdges, ThePackageManagersCopyCannotBeChosenForRemoval)
         kit.namespace_options("mount -t tmpfs none /opt && mkdir -p /opt/orim/core-7.0.0 "
                               "/opt/orim-6.4.0/orim/core-6.4.0"));
     ASSERT_TRUE(open_orim_menu(terminal));
-    ASSERT_TRUE(switch_stack(terminal, "yes"));
+    ASSERT_TRUE(switch_stack(terminal, "yes", SWITCH_WAIT_MS));
     ASSERT_TRUE(menus::wait_message(
         terminal, "ERROR: Orim 7.0.1 package manager install found. Uninstall required."));
     // Two copies: the list opens, and only the runfile copy may be chosen.
@@ -212,7 +179,7 @@ TEST(OrimSearchEdges, NoFindOnPathIsSaidOnTheMessageLine)
     options.env.push_back({"PATH", kit.bin() + ":" + tools.path()});
     tui::Terminal terminal(options);
     ASSERT_TRUE(open_orim_menu(terminal));
-    ASSERT_TRUE(switch_stack(terminal, "yes"));
+    ASSERT_TRUE(switch_stack(terminal, "yes", SWITCH_WAIT_MS));
     const std::string verdict = "ERROR: Orim 7.0.1: cannot search, no find program on PATH.";
     ASSERT_TRUE(menus::wait_message(terminal, verdict));
     expect_frame_whole(terminal);
@@ -247,21 +214,14 @@ TEST(OrimSearchEdges, AKeyboardSignalDuringTheSearchStopsItAndKeepsTheChoices)
         std::filesystem::create_directories(target.at("orim/core-7.0.1"));
         tui::Terminal terminal(kit.options());
         ASSERT_TRUE(open_orim_menu(terminal));
-        ASSERT_TRUE(switch_stack(terminal, "yes"));
+        ASSERT_TRUE(switch_stack(terminal, "yes", SWITCH_WAIT_MS));
         // A component chosen before the search.
-        ASSERT_TRUE(move_to_item(terminal, "Orim Components"));
-        terminal.key(Key::Enter);
-        ASSERT_TRUE(menus::wait_text_settled(terminal, "Orim Component Selection"));
-        ASSERT_TRUE(move_to_item(terminal, "orim-runtime"));
-        terminal.key(Key::Space);
-        ASSERT_TRUE(menus::wait_settled(
-            terminal, [&] { return menus::mark_beside(terminal, "orim-runtime") == "X"; }));
-        ASSERT_TRUE(move_to_item(terminal, "<DONE>"));
-        terminal.key(Key::Enter);
-        ASSERT_TRUE(menus::wait_text_settled(terminal, "Uninstall Orim"));
+        ASSERT_TRUE(menus::enter_and_wait(terminal, "Orim Components", "Orim Component Selection"));
+        ASSERT_TRUE(menus::choose_item(terminal, "orim-runtime"));
+        ASSERT_TRUE(menus::enter_and_wait(terminal, "<DONE>", "Uninstall Orim"));
 
         std::ofstream(kit.bin() + "/slow") << "";
-        ASSERT_TRUE(type_path(terminal, target.path()));
+        ASSERT_TRUE(menus::type_install_path(terminal, target.path()));
         ASSERT_TRUE(terminal.wait_until([&] { return bar_running(terminal); }, 5000, "the bar"));
         ASSERT_TRUE(terminal.wait_until(
             [&] { return std::filesystem::exists(kit.bin() + "/find.pid"); }, 5000, "find"));
@@ -277,7 +237,7 @@ TEST(OrimSearchEdges, AKeyboardSignalDuringTheSearchStopsItAndKeepsTheChoices)
 
         // Switched on again, the target is searched anew and the choices are there.
         std::filesystem::remove(kit.bin() + "/slow");
-        ASSERT_TRUE(switch_stack(terminal, "yes"));
+        ASSERT_TRUE(switch_stack(terminal, "yes", SWITCH_WAIT_MS));
         ASSERT_TRUE(menus::wait_message(terminal, RUNFILE_COPY));
         EXPECT_EQ(text_at(terminal, 7, 29), "orim-runtime");
         EXPECT_EQ(text_at(terminal, 8, 29), target.path());

@@ -13,6 +13,7 @@
 namespace
 {
 
+using menus::bar_running;
 using menus::Kit;
 using menus::move_to_item;
 using menus::text_at;
@@ -36,31 +37,14 @@ void put_find(const Kit &kit, const std::string &script)
 // A find that takes its time, so the bar is still running when the test acts.
 const char *SLOW_FIND = "sleep 2\nexec /usr/bin/find \"$@\"\n";
 
-// The bar covers the message row while the search runs.
-bool bar_running(const tui::Terminal &terminal)
-{
-    return terminal.cell(menus::MESSAGE_ROW, 6).text == "[" &&
-           terminal.cell(menus::MESSAGE_ROW, 85).text == "]";
-}
-
 bool open_orim_menu_with_stack_on(tui::Terminal &terminal)
 {
-    if (!menus::wait_main_menu(terminal))
-        return false;
-    terminal.key(Key::Down); // "Orim Options"
-    terminal.key(Key::Enter);
-    if (!menus::wait_text_settled(terminal, "Uninstall Orim"))
+    if (!menus::open_orim_menu(terminal))
         return false;
     terminal.key(Key::Enter);
     return terminal.wait_until([&] { return text_at(terminal, 5, 29) == "yes"; }, 8000,
                                "the stack switched on") &&
            menus::wait_message(terminal, "Orim 7.0.1: Install Path valid.");
-}
-
-// Types `target` into the path form; the search starts on Enter.
-bool type_path(tui::Terminal &terminal, const std::string &target)
-{
-    return menus::type_install_path(terminal, target);
 }
 
 TEST(OrimStatusSearch, AResizeWhileSearchingKeepsTheVerdict)
@@ -73,7 +57,7 @@ TEST(OrimStatusSearch, AResizeWhileSearchingKeepsTheVerdict)
     tui::Terminal terminal(kit.options());
     ASSERT_TRUE(open_orim_menu_with_stack_on(terminal));
 
-    ASSERT_TRUE(type_path(terminal, target));
+    ASSERT_TRUE(menus::type_install_path(terminal, target));
     ASSERT_TRUE(terminal.wait_until([&] { return bar_running(terminal); }, 5000, "the bar"));
     terminal.resize(42, 102);
     ASSERT_TRUE(menus::wait_message(terminal, RUNFILE_COPY));
@@ -96,7 +80,7 @@ TEST(OrimStatusSearch, ATerminalTooSmallDuringTheSearchShowsTheNoticeThenTheBar)
     tui::Terminal terminal(kit.options());
     ASSERT_TRUE(open_orim_menu_with_stack_on(terminal));
 
-    ASSERT_TRUE(type_path(terminal, target));
+    ASSERT_TRUE(menus::type_install_path(terminal, target));
     ASSERT_TRUE(terminal.wait_until([&] { return bar_running(terminal); }, 5000, "the bar"));
     // While the search still runs: the notice, then the bar again.
     terminal.resize(24, 80);
@@ -129,18 +113,11 @@ TEST(OrimStatusSearch, AFailedSearchIsAnErrorAndKeepsInstallClosed)
     ASSERT_TRUE(open_orim_menu_with_stack_on(terminal));
 
     // A component, so nothing else keeps "< INSTALL >" closed.
-    ASSERT_TRUE(move_to_item(terminal, "Orim Components"));
-    terminal.key(Key::Enter);
-    ASSERT_TRUE(menus::wait_text_settled(terminal, "Orim Component Selection"));
-    ASSERT_TRUE(move_to_item(terminal, "orim-runtime"));
-    terminal.key(Key::Space);
-    ASSERT_TRUE(menus::wait_settled(
-        terminal, [&] { return menus::mark_beside(terminal, "orim-runtime") == "X"; }));
-    ASSERT_TRUE(move_to_item(terminal, "<DONE>"));
-    terminal.key(Key::Enter);
-    ASSERT_TRUE(menus::wait_text_settled(terminal, "Uninstall Orim"));
+    ASSERT_TRUE(menus::enter_and_wait(terminal, "Orim Components", "Orim Component Selection"));
+    ASSERT_TRUE(menus::choose_item(terminal, "orim-runtime"));
+    ASSERT_TRUE(menus::enter_and_wait(terminal, "<DONE>", "Uninstall Orim"));
 
-    ASSERT_TRUE(type_path(terminal, target));
+    ASSERT_TRUE(menus::type_install_path(terminal, target));
     ASSERT_TRUE(menus::wait_message(terminal, SEARCH_FAILED));
     EXPECT_EQ(menus::colour_of(terminal, SEARCH_FAILED), RED);
     EXPECT_EQ(scratch::read_file(kit.path() + "/logs/orim-search-errors.log"),
@@ -156,7 +133,7 @@ TEST(OrimStatusSearch, AFailedSearchIsAnErrorAndKeepsInstallClosed)
     ASSERT_TRUE(move_to_item(terminal, "Orim Options"));
     terminal.key(Key::Enter);
     ASSERT_TRUE(menus::wait_text_settled(terminal, "Uninstall Orim"));
-    ASSERT_TRUE(type_path(terminal, targets.path()));
+    ASSERT_TRUE(menus::type_install_path(terminal, targets.path()));
     ASSERT_TRUE(menus::wait_message(terminal, RUNFILE_COPY));
     ASSERT_TRUE(move_to_item(terminal, "<DONE>"));
     terminal.key(Key::Enter);

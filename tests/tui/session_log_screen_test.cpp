@@ -13,16 +13,9 @@
 namespace
 {
 
+using menus::enter_and_wait;
 using menus::move_to_item;
 using tui::Key;
-
-bool enter_and_wait(tui::Terminal &terminal, const std::string &item, const std::string &text)
-{
-    if (!move_to_item(terminal, item))
-        return false;
-    terminal.key(Key::Enter);
-    return menus::wait_text_settled(terminal, text);
-}
 
 // Durations differ from run to run.
 std::vector<std::string> without_durations(const std::vector<std::string> &events)

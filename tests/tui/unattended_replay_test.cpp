@@ -14,25 +14,11 @@
 namespace
 {
 
+using menus::choose_item;
+using menus::enter_and_wait;
 using menus::move_to_item;
 using menus::text_at;
 using tui::Key;
-
-bool enter_and_wait(tui::Terminal &terminal, const std::string &item, const std::string &text)
-{
-    if (!move_to_item(terminal, item))
-        return false;
-    terminal.key(Key::Enter);
-    return menus::wait_text_settled(terminal, text);
-}
-
-bool choose(tui::Terminal &terminal, const std::string &name)
-{
-    if (!move_to_item(terminal, name))
-        return false;
-    terminal.key(Key::Space);
-    return menus::wait_settled(terminal, [&] { return menus::mark_beside(terminal, name) == "X"; });
-}
 
 // The steps of one session on the main menu, with the folder the target is in.
 using Session = std::function<void(tui::Terminal &, const std::string &targets)>;
@@ -49,7 +35,7 @@ void components(tui::Terminal &terminal, const std::vector<std::string> &names)
 {
     ASSERT_TRUE(enter_and_wait(terminal, "Orim Components", "Orim Component Selection"));
     for (const std::string &name : names)
-        ASSERT_TRUE(choose(terminal, name));
+        ASSERT_TRUE(choose_item(terminal, name));
     ASSERT_TRUE(enter_and_wait(terminal, "<DONE>", "Uninstall Orim"));
 }
 
@@ -57,7 +43,7 @@ void devices(tui::Terminal &terminal, const std::vector<std::string> &names)
 {
     ASSERT_TRUE(enter_and_wait(terminal, "Orim Device", "Orim Device Configuration"));
     for (const std::string &name : names)
-        ASSERT_TRUE(choose(terminal, name));
+        ASSERT_TRUE(choose_item(terminal, name));
     ASSERT_TRUE(enter_and_wait(terminal, "<DONE>", "Uninstall Orim"));
 }
 
