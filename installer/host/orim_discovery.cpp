@@ -183,6 +183,22 @@ char **search_environment()
     return list;
 }
 
+constexpr int FIND_VECTOR_SLOTS = FIND_WORD_COUNT + 4;
+
+// find's argument vector for `root`, closed by a null.
+void find_vector(const char *root, const char *(&words)[FIND_VECTOR_SLOTS])
+{
+    int used = 0;
+    words[used++] = "find";
+    // A symbolic link given as the root is followed (an /opt on another disk);
+    // links below it are not, so the search never leaves the target's tree.
+    words[used++] = "-H";
+    words[used++] = root;
+    for (const char *word : FIND_WORDS_AFTER_ROOT)
+        words[used++] = word;
+    words[used] = nullptr;
+}
+
 // Runs the search with the root as one argument, its standard error on
 // `errorFd` (nowhere when negative). The read end of its output, or -1 with
 // `child` untouched and `missing` telling whether there was no find at all.
@@ -194,16 +210,8 @@ int spawn_find(const char *root, int errorFd, pid_t *child, bool *missing)
         *missing = true;
         return -1;
     }
-    const char *words[FIND_WORD_COUNT + 4];
-    int used = 0;
-    words[used++] = "find";
-    // A symbolic link given as the root is followed (an /opt on another disk);
-    // links below it are not, so the search never leaves the target's tree.
-    words[used++] = "-H";
-    words[used++] = root;
-    for (const char *word : FIND_WORDS_AFTER_ROOT)
-        words[used++] = word;
-    words[used] = nullptr;
+    const char *words[FIND_VECTOR_SLOTS];
+    find_vector(root, words);
 
     char **environment = search_environment();
     if (environment == nullptr)
@@ -246,14 +254,8 @@ int spawn_find(const char *root, int errorFd, pid_t *child, bool *missing)
 // before the fork, in append mode), so find's run has its own line there.
 void log_find_run(const char *root, int errorFd, bool waited, int status, long milliseconds)
 {
-    const char *words[FIND_WORD_COUNT + 4];
-    int used = 0;
-    words[used++] = "find";
-    words[used++] = "-H";
-    words[used++] = root;
-    for (const char *word : FIND_WORDS_AFTER_ROOT)
-        words[used++] = word;
-    words[used] = nullptr;
+    const char *words[FIND_VECTOR_SLOTS];
+    find_vector(root, words);
     session_log_run({words,
                      session_log_on_screen() ? SessionRunMode::ProgressBar : SessionRunMode::Quiet,
                      true, waited ? command_exit_status(status) : -1, false, milliseconds,
