@@ -29,9 +29,14 @@ fi
 status=0
 "$program" || status=$?
 show_sample_target
-# orim_ui names its own session log (logs/orim_ui.log) as it ends.
 if [[ -f logs/orim-installer.log ]]; then
   echo "The kit's script recorded:"
   cat logs/orim-installer.log
+fi
+# orim_ui names its session log as it ends, but the scratch kit goes with the
+# demo: show what the log holds before it does.
+if [[ -f logs/orim_ui.log ]]; then
+  echo "The session log (removed with the scratch kit):"
+  cat logs/orim_ui.log
 fi
 exit "$status"
