@@ -140,7 +140,10 @@ bool session_busy(int session)
         if (after_name == nullptr ||
             sscanf(after_name + 1, " %c %d %d %d", &state, &parent, &group, &its_session) != 4)
             continue;
-        busy = its_session == session && (state == 'R' || state == 'D');
+        // A child that has ended but is not yet reaped counts too: its parent
+        // has been woken by the end and is about to act on it, even when the
+        // look catches it before the scheduler has marked it running.
+        busy = its_session == session && (state == 'R' || state == 'D' || state == 'Z');
     }
     closedir(folder);
     return busy;
